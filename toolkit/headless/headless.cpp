@@ -1,0 +1,501 @@
+#include "toolkit/headless/headless.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "toolkit/form.h"
+
+namespace headless {
+namespace {
+
+Headless* installed = nullptr;
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "headless binding: %s\n", what.c_str());
+  std::abort();
+}
+
+int device_floor(double v) { return static_cast<int>(std::floor(v + 1e-9)); }
+
+}  // namespace
+
+// ---- Retained ----------------------------------------------------------------
+
+void Retained::resize(int width, int height, double ratio, tk::Color background) {
+  const Retained old = *this;
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  ratio_ = ratio;
+  dev_w_ = device_floor(width_ * ratio_);
+  dev_h_ = device_floor(height_ * ratio_);
+  px_.assign(static_cast<std::size_t>(dev_w_) * dev_h_, background);
+  for (int y = 0; y < std::min(dev_h_, old.dev_h_); ++y)
+    for (int x = 0; x < std::min(dev_w_, old.dev_w_); ++x)
+      px_[static_cast<std::size_t>(y) * dev_w_ + x] = old.px_[static_cast<std::size_t>(y) * old.dev_w_ + x];
+}
+
+void Retained::clear(tk::Color background) {
+  std::fill(px_.begin(), px_.end(), background);
+  prints_.clear();
+}
+
+tk::Color Retained::device_pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= dev_w_ || y >= dev_h_) return {};
+  return px_[static_cast<std::size_t>(y) * dev_w_ + x];
+}
+
+tk::Color Retained::pixel(int x, int y) const {
+  return device_pixel(device_floor(x * ratio_), device_floor(y * ratio_));
+}
+
+void Retained::fill(tk::Point a, tk::Point b, tk::Color c) {
+  const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+  const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+  const int dx0 = std::max(0, device_floor(x0 * ratio_));
+  const int dx1 = std::min(dev_w_ - 1, device_floor((x1 + 1) * ratio_) - 1);
+  const int dy0 = std::max(0, device_floor(y0 * ratio_));
+  const int dy1 = std::min(dev_h_ - 1, device_floor((y1 + 1) * ratio_) - 1);
+  for (int y = dy0; y <= dy1; ++y)
+    for (int x = dx0; x <= dx1; ++x) px_[static_cast<std::size_t>(y) * dev_w_ + x] = c;
+  // A print is gone once a filled box covers its corner: that is how the
+  // target drawn over a cross hides it.
+  std::erase_if(prints_, [&](const PrintRecord& r) {
+    return r.at.x >= x0 && r.at.x <= x1 && r.at.y >= y0 && r.at.y <= y1;
+  });
+}
+
+void Retained::plot(int x, int y, tk::Color c) {
+  const int dx0 = device_floor(x * ratio_), dx1 = device_floor((x + 1) * ratio_) - 1;
+  const int dy0 = device_floor(y * ratio_), dy1 = device_floor((y + 1) * ratio_) - 1;
+  for (int dy = std::max(0, dy0); dy <= std::min(dev_h_ - 1, dy1); ++dy)
+    for (int dx = std::max(0, dx0); dx <= std::min(dev_w_ - 1, dx1); ++dx)
+      px_[static_cast<std::size_t>(dy) * dev_w_ + dx] = c;
+}
+
+void Retained::line(tk::Point a, tk::Point b, tk::Color c) {
+  // Bresenham, both ends included.
+  int x = a.x, y = a.y;
+  const int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
+  const int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    plot(x, y, c);
+    if (x == b.x && y == b.y) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) err += dy, x += sx;
+    if (e2 <= dx) err += dx, y += sy;
+  }
+}
+
+void Retained::box(tk::Point a, tk::Point b, tk::Color c) {
+  const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+  const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+  const auto strip = [&](int l, int t, int r, int btm) {
+    for (int y = t; y <= btm; ++y)
+      for (int x = l; x <= r; ++x) plot(x, y, c);
+  };
+  strip(x0, y0, x1, y0);
+  strip(x0, y1, x1, y1);
+  strip(x0, y0, x0, y1);
+  strip(x1, y0, x1, y1);
+}
+
+// ---- controls ----------------------------------------------------------------
+
+class HasRetained {
+ public:
+  virtual ~HasRetained() = default;
+  Retained pixels;
+};
+
+const Retained& retained(const tk::Surface& s) {
+  const auto* r = dynamic_cast<const HasRetained*>(&s);
+  if (!r) fail("retained(): not a headless surface");
+  return r->pixels;
+}
+
+class Window;
+
+template <class Base>
+class HControl : public Base {
+ public:
+  HControl(Window& owner, const std::string& name) : Base(name), owner_(owner) {}
+  void move(int left, int top) override { move(left, top, rect_.width, rect_.height); }
+  void move(int left, int top, int width, int height) override {
+    rect_ = {left, top, width, height};
+    resized();
+  }
+  tk::Rect geometry() const override { return rect_; }
+  void set_visible(bool v) override { visible_ = v; }
+  bool visible() const override { return visible_; }
+  Window& owner() const { return owner_; }
+
+ protected:
+  virtual void resized() {}
+  Window& owner_;
+  tk::Rect rect_;
+  bool visible_ = true;
+};
+
+class HLabel : public HControl<tk::Label> {
+ public:
+  using HControl::HControl;
+  void set_caption(const std::string& t) override { caption_ = t; }
+  std::string caption() const override { return caption_; }
+  void set_fore_color(tk::Color c) override { fore_ = c; }
+  tk::Color fore_color() const override { return fore_; }
+  void set_font(const tk::Font& f) override { font_ = f; }
+  tk::Font font() const override { return font_; }
+  void set_boxed(bool b) override { boxed_ = b; }
+
+ private:
+  std::string caption_;
+  tk::Color fore_;
+  tk::Font font_;
+  bool boxed_ = false;
+};
+
+class HButton : public HControl<tk::Button> {
+ public:
+  using HControl::HControl;
+  void set_caption(const std::string& t) override { caption_ = t; }
+  std::string caption() const override { return caption_; }
+  void set_font(const tk::Font& f) override { font_ = f; }
+  tk::Font font() const override { return font_; }
+
+ private:
+  std::string caption_;
+  tk::Font font_;
+};
+
+class HPicture : public HControl<tk::Picture>, public HasRetained {
+ public:
+  HPicture(Window& owner, const std::string& name);
+  void set_border(tk::Border b) override {
+    border_ = b;
+    resized();
+  }
+  void set_background(tk::Color c) override { background_ = c; }
+  tk::Color background() const override { return background_; }
+  void set_image(const std::string& name) override { image_name_ = name; }
+  std::string image() const override { return image_name_; }
+  int draw_width() const override { return pixels.width(); }
+  int draw_height() const override { return pixels.height(); }
+  void clear() override { pixels.clear(background_); }
+
+ protected:
+  void resized() override;
+  void draw_line(tk::Point a, tk::Point b, tk::Color c) override { pixels.line(a, b, c); }
+  void draw_box(tk::Point a, tk::Point b, tk::Color c) override { pixels.box(a, b, c); }
+  void draw_fill(tk::Point a, tk::Point b, tk::Color c) override { pixels.fill(a, b, c); }
+  void draw_text(tk::Point at, const std::string& t, const tk::Font& f, tk::Color c) override {
+    pixels.print({at, t, f, c});
+  }
+
+ private:
+  tk::Border border_ = tk::Border::flat;
+  tk::Color background_{255, 255, 255};
+  std::string image_name_;
+};
+
+struct Headless::TimerEntry {
+  tk::Timer* timer = nullptr;
+  tk::Window* window = nullptr;
+  std::int64_t due = 0;
+};
+
+class HTimer : public tk::Timer, public Headless::TimerEntry {
+ public:
+  HTimer(Headless& h, tk::Window& w, const std::string& name) : tk::Timer(name), h_(h) {
+    timer = this;
+    window = &w;
+    h_.add_timer(this);
+  }
+  ~HTimer() override { h_.remove_timer(this); }
+  void set_interval(int ms) override {
+    interval_ = ms;
+    due = h_.now() + ms;  // a new interval starts now, as on a running timer
+  }
+  int interval() const override { return interval_; }
+  void set_enabled(bool e) override {
+    if (e && !enabled_) due = h_.now() + interval_;
+    enabled_ = e;
+  }
+  bool enabled() const override { return enabled_; }
+
+ private:
+  Headless& h_;
+  int interval_ = 0;
+  bool enabled_ = false;
+};
+
+class Window : public tk::Window, public HasRetained {
+ public:
+  Window(Headless& h, const tk::WindowSpec& spec) : h_(h), spec_(spec), caption_(spec.caption) {
+    set_font(spec.font);
+    h_.add_window(this);
+  }
+  ~Window() override { h_.remove_window(this); }
+
+  template <class C>
+  C& add(std::vector<std::unique_ptr<tk::Control>>& list, const std::string& name) {
+    auto c = std::make_unique<C>(*this, name);
+    C& ref = *c;
+    list.push_back(std::move(c));
+    return ref;
+  }
+  tk::Label& add_label(const std::string& name) override { return add<HLabel>(controls_, name); }
+  tk::Button& add_button(const std::string& name) override { return add<HButton>(controls_, name); }
+  tk::Picture& add_picture(const std::string& name) override { return add<HPicture>(controls_, name); }
+  tk::Timer& add_timer(const std::string& name) override {
+    timers_.push_back(std::make_unique<HTimer>(h_, *this, name));
+    return *timers_.back();
+  }
+  std::vector<tk::Control*> controls() const override {
+    std::vector<tk::Control*> v;
+    for (const auto& c : controls_) v.push_back(c.get());
+    return v;
+  }
+  std::vector<tk::Timer*> timers() const override {
+    std::vector<tk::Timer*> v;
+    for (const auto& t : timers_) v.push_back(t.get());
+    return v;
+  }
+  const tk::WindowSpec& spec() const override { return spec_; }
+  void set_outer_size_twips(int w, int h) override {
+    outer_.width = static_cast<int>(std::lround(w / h_.twips_per_pixel_x()));
+    outer_.height = static_cast<int>(std::lround(h / h_.twips_per_pixel_y()));
+    pixels.resize(outer_.width, outer_.height, h_.device_pixel_ratio(), spec_.background);
+  }
+  void set_caption(const std::string& t) override { caption_ = t; }
+  std::string caption() const override { return caption_; }
+  void show(bool modal, tk::Window* owner) override {
+    if (!shown_) owner_ = owner, modal_ = modal;
+    shown_ = true;
+  }
+  void hide() override { shown_ = false; }
+  bool shown() const override { return shown_; }
+  tk::Color background() const override { return spec_.background; }
+  int draw_width() const override { return pixels.width(); }
+  int draw_height() const override { return pixels.height(); }
+  void clear() override { pixels.clear(spec_.background); }
+
+  Headless& binding() const { return h_; }
+  tk::Rect outer() const { return outer_; }
+  tk::Window* owner() const { return owner_; }
+  bool modal() const { return modal_; }
+
+ protected:
+  void draw_line(tk::Point a, tk::Point b, tk::Color c) override { pixels.line(a, b, c); }
+  void draw_box(tk::Point a, tk::Point b, tk::Color c) override { pixels.box(a, b, c); }
+  void draw_fill(tk::Point a, tk::Point b, tk::Color c) override { pixels.fill(a, b, c); }
+  void draw_text(tk::Point at, const std::string& t, const tk::Font& f, tk::Color c) override {
+    pixels.print({at, t, f, c});
+  }
+
+ private:
+  Headless& h_;
+  tk::WindowSpec spec_;
+  std::string caption_;
+  tk::Rect outer_;
+  bool shown_ = false, modal_ = false;
+  tk::Window* owner_ = nullptr;
+  std::vector<std::unique_ptr<tk::Control>> controls_;
+  std::vector<std::unique_ptr<tk::Timer>> timers_;
+};
+
+HPicture::HPicture(Window& owner, const std::string& name) : HControl(owner, name) {}
+
+void HPicture::resized() {
+  const int b = tk::border_width(border_);
+  pixels.resize(rect_.width - 2 * b, rect_.height - 2 * b, owner_.binding().device_pixel_ratio(),
+               background_);
+}
+
+// ---- Headless ----------------------------------------------------------------
+
+Headless::Headless(std::uint64_t clock_start) : clock_start_(clock_start) {
+  installed = this;
+  tk::set_platform(this);
+}
+
+Headless::~Headless() {
+  tk::Lifecycle::reset();
+  if (installed == this) installed = nullptr;
+  tk::set_platform(nullptr);
+}
+
+Headless& binding() {
+  if (!installed) fail("no headless binding installed");
+  return *installed;
+}
+
+std::unique_ptr<tk::Window> Headless::create_window(const tk::WindowSpec& spec) {
+  return std::make_unique<Window>(*this, spec);
+}
+
+tk::Color Headless::system_color(tk::SysColor which) const {
+  return which == tk::SysColor::window ? tk::Color{255, 255, 255} : tk::Color{240, 240, 240};
+}
+
+void Headless::remove_timer(TimerEntry* t) { std::erase(timers_, t); }
+void Headless::remove_window(Window* w) { std::erase(windows_, w); }
+
+std::vector<tk::Window*> Headless::windows() const { return {windows_.begin(), windows_.end()}; }
+
+std::vector<tk::Window*> Headless::shown_windows() const {
+  std::vector<tk::Window*> v;
+  for (Window* w : windows_)
+    if (w->shown()) v.push_back(w);
+  return v;
+}
+
+tk::Rect Headless::outer(const tk::Window& w) { return static_cast<const Window&>(w).outer(); }
+tk::Window* Headless::owner_of(const tk::Window& w) { return static_cast<const Window&>(w).owner(); }
+bool Headless::modal(const tk::Window& w) { return static_cast<const Window&>(w).modal(); }
+
+void Headless::pump() {
+  while (tk::Lifecycle::depth() == 0 && !deferred_.empty()) {
+    auto fn = std::move(deferred_.front());
+    deferred_.erase(deferred_.begin());
+    fn();
+  }
+}
+
+void Headless::event(const std::function<void()>& fn) {
+  ++events_;
+  fn();
+  pump();
+}
+
+void Headless::advance(std::int64_t ms) {
+  const std::int64_t until = now_ + std::max<std::int64_t>(0, ms);
+  ++events_;
+  pump();
+  for (;;) {
+    TimerEntry* next = nullptr;
+    for (TimerEntry* t : timers_)
+      if (t->timer->enabled() && t->timer->interval() > 0 && t->due <= until &&
+          (!next || t->due < next->due))
+        next = t;
+    if (!next) break;
+    now_ = std::max(now_, next->due);
+    next->due += next->timer->interval();
+    tk::Timer& timer = *next->timer;
+    tk::Window& window = *next->window;
+    event([&] { tk::Lifecycle::tick(timer, window); });
+  }
+  now_ = std::max(now_, until);
+}
+
+bool Headless::advance_until(const std::function<bool()>& pred, std::int64_t max_ms) {
+  const std::int64_t until = now_ + max_ms;
+  while (!pred()) {
+    if (now_ >= until) return false;
+    advance(1);
+  }
+  return true;
+}
+
+int Headless::message_box(const std::string& text, const std::string& title, tk::Buttons buttons,
+                          tk::Window* owner) {
+  BoxRecord r{text, title, buttons, owner ? owner->caption() : "", now_};
+  if (!on_box) fail("message box with no player to answer it: " + text);
+  ++events_;
+  const int answer = on_box(r);
+  const bool valid = buttons == tk::Buttons::ok ? answer == tk::vbOK
+                                                : answer == tk::vbYes || answer == tk::vbNo;
+  if (!valid) fail("player gave answer " + std::to_string(answer) + " to box: " + text);
+  r.answer = answer;
+  boxes_.push_back(r);
+  return answer;
+}
+
+void Headless::run_modal(tk::Window& window, const std::function<bool()>& done) {
+  while (!done()) {
+    if (!on_modal) fail("modal window \"" + window.caption() + "\" with no player to act on it");
+    const auto before = std::make_pair(events_, now_);
+    on_modal(window);
+    if (!done() && std::make_pair(events_, now_) == before)
+      fail("player neither acted nor waited on modal window \"" + window.caption() + "\"");
+  }
+}
+
+namespace {
+bool can_take_input(const tk::Window& w) { return w.shown(); }
+tk::Window& window_of(const tk::Control& c);
+}  // namespace
+
+void Headless::click(tk::Button& b) {
+  tk::Window& w = window_of(b);
+  if (!b.visible() || !can_take_input(w)) return;
+  event([&] { tk::Lifecycle::input(w, [&b] { if (b.on_click) b.on_click(); }); });
+}
+
+void Headless::click(tk::Label& l) {
+  tk::Window& w = window_of(l);
+  if (!l.visible() || !can_take_input(w)) return;
+  event([&] { tk::Lifecycle::input(w, [&l] { if (l.on_click) l.on_click(); }); });
+}
+
+void Headless::click(tk::Window& w) {
+  if (!can_take_input(w)) return;
+  event([&] { tk::Lifecycle::input(w, [&w] { if (w.on_click) w.on_click(); }); });
+}
+
+void Headless::click_at(tk::Window& w, int x, int y) {
+  auto controls = w.controls();
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+    tk::Control* c = *it;
+    const tk::Rect r = c->geometry();
+    if (!c->visible() || x < r.left || y < r.top || x >= r.left + r.width || y >= r.top + r.height)
+      continue;
+    if (auto* b = dynamic_cast<tk::Button*>(c)) return click(*b);
+    if (auto* l = dynamic_cast<tk::Label*>(c)) return click(*l);
+    if (auto* p = dynamic_cast<tk::Picture*>(c)) {
+      const int bw = r.width - p->draw_width();
+      return mouse_down(*p, static_cast<float>(x - r.left - bw / 2), static_cast<float>(y - r.top - bw / 2));
+    }
+  }
+  click(w);
+}
+
+void Headless::mouse_down(tk::Picture& p, float x, float y, std::int16_t button, std::int16_t shift) {
+  tk::Window& w = window_of(p);
+  if (!p.visible() || !can_take_input(w)) return;
+  event([&] {
+    tk::Lifecycle::input(w, [&] { if (p.on_mouse_down) p.on_mouse_down(button, shift, x, y); });
+  });
+}
+
+void Headless::close_box(tk::Window& w) {
+  if (!can_take_input(w)) return;
+  event([&] { tk::Lifecycle::close_box(w); });
+}
+
+void Headless::alt_key(tk::Window& w, char letter) {
+  const char want = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  for (tk::Control* c : w.controls()) {
+    auto* b = dynamic_cast<tk::Button*>(c);
+    if (!b || !b->visible()) continue;
+    const std::string cap = b->caption();
+    const auto amp = cap.find('&');
+    if (amp != std::string::npos && amp + 1 < cap.size() &&
+        std::tolower(static_cast<unsigned char>(cap[amp + 1])) == want)
+      return click(*b);
+  }
+}
+
+namespace {
+tk::Window& window_of(const tk::Control& c) {
+  if (auto* l = dynamic_cast<const HLabel*>(&c)) return l->owner();
+  if (auto* b = dynamic_cast<const HButton*>(&c)) return b->owner();
+  if (auto* p = dynamic_cast<const HPicture*>(&c)) return p->owner();
+  fail("control " + c.name() + " is not a headless control");
+}
+}  // namespace
+
+}  // namespace headless

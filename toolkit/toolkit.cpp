@@ -1,0 +1,82 @@
+#include "toolkit/toolkit.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace tk {
+namespace {
+
+Platform* current_platform = nullptr;
+
+std::uint8_t clamp_byte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+std::mt19937_64& generator() {
+  static std::mt19937_64 g;
+  return g;
+}
+
+}  // namespace
+
+Color RGB(int red, int green, int blue) { return {clamp_byte(red), clamp_byte(green), clamp_byte(blue)}; }
+
+Color QBColor(int n) {
+  static constexpr std::array<Color, 16> table{{{0, 0, 0},
+                                                {0, 0, 128},
+                                                {0, 128, 0},
+                                                {0, 128, 128},
+                                                {128, 0, 0},
+                                                {128, 0, 128},
+                                                {128, 128, 0},
+                                                {192, 192, 192},
+                                                {128, 128, 128},
+                                                {0, 0, 255},
+                                                {0, 255, 0},
+                                                {0, 255, 255},
+                                                {255, 0, 0},
+                                                {255, 0, 255},
+                                                {255, 255, 0},
+                                                {255, 255, 255}}};
+  return n >= 0 && n < 16 ? table[static_cast<std::size_t>(n)] : Color{};
+}
+
+Color system_color(SysColor which) { return platform().system_color(which); }
+
+void Surface::line(Point a, Point b, Color c, Corner second) {
+  if (second == Corner::relative) b = {a.x + b.x, a.y + b.y};
+  draw_line(a, b, c);
+}
+
+void Surface::box(Point a, Point b, Color c, Corner second) {
+  if (second == Corner::relative) b = {a.x + b.x, a.y + b.y};
+  draw_box(a, b, c);
+}
+
+void Surface::fill_box(Point a, Point b, Color c, Corner second) {
+  if (second == Corner::relative) b = {a.x + b.x, a.y + b.y};
+  draw_fill(a, b, c);
+}
+
+Platform& platform() {
+  if (!current_platform) {
+    std::fprintf(stderr, "tk::platform(): no binding installed\n");
+    std::abort();
+  }
+  return *current_platform;
+}
+
+void set_platform(Platform* p) { current_platform = p; }
+
+double twips_per_pixel_x() { return platform().twips_per_pixel_x(); }
+double twips_per_pixel_y() { return platform().twips_per_pixel_y(); }
+
+void randomize() { randomize(platform().clock_seed()); }
+void randomize(std::uint64_t seed) { generator().seed(seed); }
+
+// The top 53 bits of a draw, scaled: always strictly below 1, unlike
+// std::generate_canonical, which may round up to 1.0.
+double rnd() { return static_cast<double>(generator()() >> 11) * 0x1.0p-53; }
+
+}  // namespace tk
