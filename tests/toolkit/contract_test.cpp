@@ -1,0 +1,387 @@
+// The behaviour every binding must show, run once per binding through Driver.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/toolkit/driver.h"
+#include "toolkit/form.h"
+
+namespace {
+
+constexpr tk::Color black{0, 0, 0};
+constexpr tk::Color white{255, 255, 255};
+
+// What the probe forms did, in order.
+std::vector<std::string> journal;
+
+// A small form whose handlers the test supplies. N tells the forms apart.
+template <int N>
+class Probe : public tk::Form {
+ public:
+  static inline std::function<void(Probe&)> on_load, on_click, on_tick;
+  static inline int loads = 0;
+
+  Probe()
+      : Form(spec()),
+        Cmd(window().add_button("Cmd")),
+        Pic(window().add_picture("Pic")),
+        Timer1(window().add_timer("Timer1")) {
+    Cmd.on_click = [this] { if (on_click) on_click(*this); };
+    Pic.on_mouse_down = [this](std::int16_t, std::int16_t, float x, float y) {
+      journal.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+    };
+    Timer1.on_tick = [this] {
+      ++ticks;
+      if (on_tick) on_tick(*this);
+    };
+  }
+  void Form_Load() override {
+    ++loads;
+    window().set_outer_size_twips(200 * 15, 150 * 15);
+    Cmd.move(120, 10, 60, 30);
+    Pic.set_border(tk::Border::flat);
+    Pic.set_background(white);
+    Pic.move(10, 10, 42, 42);
+    Pic.clear();
+    if (on_load) on_load(*this);
+  }
+  using Form::Show;
+  using Form::Unload;
+
+  tk::Button& Cmd;
+  tk::Picture& Pic;
+  tk::Timer& Timer1;
+  int ticks = 0;
+  int state = 0;  // for telling a fresh object from an old one
+
+ private:
+  static tk::WindowSpec spec() {
+    tk::WindowSpec s;
+    s.caption = "probe " + std::to_string(N);
+    s.background = white;
+    return s;
+  }
+};
+
+using A = Probe<1>;
+using B = Probe<2>;
+using C = Probe<3>;
+
+class Contract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    journal.clear();
+    reset<A>();
+    reset<B>();
+    reset<C>();
+    driver = make_driver();
+  }
+  void TearDown() override { driver.reset(); }
+  template <class F>
+  static void reset() {
+    F::on_load = F::on_click = F::on_tick = nullptr;
+    F::loads = 0;
+  }
+  // Test code acting as the program's start-up: one outermost event.
+  static void run(const std::function<void()>& fn) { tk::Lifecycle::dispatch(nullptr, fn); }
+
+  std::unique_ptr<Driver> driver;
+  tk::Slot<A> a;
+  tk::Slot<B> b;
+  tk::Slot<C> c;
+};
+
+TEST_F(Contract, show_loads_once_and_reload_gives_a_fresh_object) {
+  run([&] { a.show(); });
+  ASSERT_TRUE(a.loaded());
+  EXPECT_TRUE(driver->on_screen(a->window()));
+  EXPECT_EQ(A::loads, 1);
+  a->state = 42;
+  run([&] { a.show(); });  // shown again while loaded: no second load
+  EXPECT_EQ(A::loads, 1);
+  EXPECT_EQ(a->state, 42);
+
+  run([&] {
+    a.unload();
+    a.show();
+  });
+  ASSERT_TRUE(a.loaded());
+  EXPECT_EQ(A::loads, 2);
+  EXPECT_EQ(a->state, 0);
+  EXPECT_FALSE(driver->ended());
+}
+
+TEST_F(Contract, modal_windows_nest_two_deep_and_return_in_order) {
+  A::on_click = [&](A&) {
+    journal.push_back("A opens B");
+    b.show_modal();
+    journal.push_back("A resumes");
+  };
+  B::on_click = [&](B& self) {
+    journal.push_back("B opens C");
+    c.show_modal();
+    journal.push_back("B resumes");
+    self.Unload();
+  };
+  C::on_click = [&](C& self) {
+    journal.push_back("C closes");
+    self.Unload();
+  };
+  driver->act = [&](tk::Window& w) {
+    if (b.loaded() && &w == &b->window()) driver->click(b->Cmd);
+    else if (c.loaded() && &w == &c->window()) driver->click(c->Cmd);
+  };
+  run([&] { a.show(); });
+  driver->click(a->Cmd);
+  EXPECT_EQ(journal, (std::vector<std::string>{"A opens B", "B opens C", "C closes", "B resumes",
+                                               "A resumes"}));
+  EXPECT_FALSE(b.loaded());
+  EXPECT_FALSE(c.loaded());
+  EXPECT_TRUE(a.loaded());
+  EXPECT_FALSE(driver->ended());
+}
+
+TEST_F(Contract, a_window_under_a_modal_one_takes_no_input) {
+  A::on_click = [&](A&) { journal.push_back("A clicked"); };
+  B::on_click = [&](B& self) { self.Unload(); };
+  int acts = 0;
+  driver->act = [&](tk::Window&) {
+    if (++acts == 1) {
+      driver->click(a->Cmd);     // blocked
+      driver->close_box(a->window());  // blocked
+      driver->mouse_down(a->Pic, 5, 5);
+    } else {
+      driver->click(b->Cmd);
+    }
+  };
+  run([&] {
+    a.show();
+    b.show_modal();
+  });
+  EXPECT_TRUE(journal.empty());
+  EXPECT_TRUE(a.loaded());
+  EXPECT_FALSE(b.loaded());
+}
+
+TEST_F(Contract, unloading_itself_in_its_own_tick_then_showing_another_form_is_safe) {
+  A::on_load = [](A& self) {
+    self.Timer1.set_interval(50);
+    self.Timer1.set_enabled(true);
+  };
+  A::on_tick = [&](A& self) {
+    self.Unload();
+    self.state = 7;  // the object must still be alive here
+    b.show();
+    journal.push_back("tick done");
+  };
+  run([&] { a.show(); });
+  driver->wait(200);
+  EXPECT_EQ(journal, std::vector<std::string>{"tick done"});
+  EXPECT_FALSE(a.loaded());
+  ASSERT_TRUE(b.loaded());
+  EXPECT_TRUE(driver->on_screen(b->window()));
+  EXPECT_FALSE(driver->ended());
+  driver->wait(50);
+  EXPECT_TRUE(b.loaded());
+}
+
+TEST_F(Contract, the_program_ends_when_the_last_window_is_closed) {
+  run([&] { a.show(); });
+  A::on_click = [&](A& self) {
+    self.Unload();
+    b.show();
+  };
+  driver->click(a->Cmd);  // unload-then-show inside one handler: goes on
+  EXPECT_FALSE(driver->ended());
+  ASSERT_TRUE(b.loaded());
+  driver->close_box(b->window());
+  EXPECT_FALSE(b.loaded());
+  EXPECT_TRUE(driver->ended());
+}
+
+TEST_F(Contract, closing_one_of_two_windows_does_not_end_the_program) {
+  run([&] {
+    a.show();
+    b.show();
+  });
+  driver->close_box(a->window());
+  EXPECT_FALSE(a.loaded());
+  EXPECT_FALSE(driver->ended());
+}
+
+TEST_F(Contract, a_disabled_timer_never_ticks) {
+  A::on_click = [](A& self) {
+    self.Timer1.set_interval(20);
+    self.Timer1.set_enabled(true);
+    // Let the tick fall due while this handler still runs, then disable.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    self.Timer1.set_enabled(false);
+  };
+  run([&] { a.show(); });
+  driver->click(a->Cmd);
+  driver->wait(150);
+  EXPECT_EQ(a->ticks, 0);
+}
+
+TEST_F(Contract, enabling_a_timer_starts_a_fresh_interval) {
+  run([&] { a.show(); });
+  a->Timer1.set_interval(300);
+  a->Timer1.set_enabled(true);
+  driver->wait(200);
+  a->Timer1.set_enabled(false);
+  a->Timer1.set_enabled(true);
+  driver->wait(200);  // 400 ms since the first enable, 200 since the second
+  EXPECT_EQ(a->ticks, 0);
+  driver->wait(200);
+  EXPECT_EQ(a->ticks, 1);
+}
+
+TEST_F(Contract, a_timer_is_not_reentered_while_its_handler_waits_in_a_box) {
+  A::on_load = [](A& self) {
+    self.Timer1.set_interval(50);
+    self.Timer1.set_enabled(true);
+  };
+  A::on_tick = [&](A& self) {
+    if (self.ticks == 1) tk::MsgBox("wait", tk::Buttons::ok, "t");
+  };
+  driver->answer = [&](const std::string&) {
+    driver->wait(300);  // six intervals pass while the box is up
+    return tk::vbOK;
+  };
+  run([&] { a.show(); });
+  driver->wait(75);  // first tick opens the box; returns after it closes
+  const int after_box = a->ticks;
+  EXPECT_EQ(after_box, 1);
+  driver->wait(60);
+  EXPECT_EQ(a->ticks, 2);  // ticking goes on, none made up
+}
+
+TEST_F(Contract, message_boxes_return_the_answer_and_other_timers_go_on) {
+  B::on_load = [](B& self) {
+    self.Timer1.set_interval(50);
+    self.Timer1.set_enabled(true);
+  };
+  int yes = 0, no = 0, ok = 0;
+  int b_ticks_during_box = -1;
+  driver->answer = [&](const std::string& text) {
+    if (text == "ok") return tk::vbOK;
+    const int before = b->ticks;
+    driver->wait(220);
+    b_ticks_during_box = b->ticks - before;
+    return text == "yes?" ? tk::vbYes : tk::vbNo;
+  };
+  run([&] {
+    b.show();
+    yes = tk::MsgBox("yes?", tk::Buttons::yes_no, "title");
+    no = tk::MsgBox("no?", tk::Buttons::yes_no, "title");
+    ok = tk::MsgBox("ok", tk::Buttons::ok, "title");
+  });
+  EXPECT_EQ(yes, tk::vbYes);
+  EXPECT_EQ(no, tk::vbNo);
+  EXPECT_EQ(ok, tk::vbOK);
+  EXPECT_GE(b_ticks_during_box, 3);
+}
+
+// ---- drawing ---------------------------------------------------------------
+
+class Drawing : public Contract {
+ protected:
+  void SetUp() override {
+    Contract::SetUp();
+    run([&] { a.show(); });
+  }
+  tk::Color at(int x, int y) { return driver->pixel(a->Pic, x, y); }
+  int count(tk::Color c) {
+    int n = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) n += at(x, y) == c;
+    return n;
+  }
+};
+
+TEST_F(Drawing, drawing_area_is_inside_the_border) {
+  EXPECT_EQ(a->Pic.draw_width(), 40);
+  EXPECT_EQ(a->Pic.draw_height(), 40);
+}
+
+TEST_F(Drawing, box_outline_includes_both_corners_and_nothing_more) {
+  a->Pic.box({2, 2}, {29, 29}, black);
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {29, 2}, {2, 29}, {29, 29}, {15, 2}, {2, 15}})
+    EXPECT_EQ(at(x, y), black) << x << "," << y;
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{1, 1}, {30, 30}, {3, 3}, {28, 28}, {30, 2}, {2, 30}})
+    EXPECT_EQ(at(x, y), white) << x << "," << y;
+  EXPECT_EQ(count(black), 4 * 27);
+}
+
+TEST_F(Drawing, filled_box_with_relative_corner_covers_28_by_28) {
+  const tk::Color red{255, 0, 0};
+  a->Pic.fill_box({2, 2}, {27, 27}, red, tk::Corner::relative);
+  EXPECT_EQ(count(red), 28 * 28);
+  EXPECT_EQ(at(2, 2), red);
+  EXPECT_EQ(at(29, 29), red);
+  EXPECT_EQ(at(30, 29), white);
+  EXPECT_EQ(at(1, 2), white);
+}
+
+TEST_F(Drawing, filled_box_corners_may_come_in_any_order) {
+  const tk::Color blue{0, 0, 255};
+  a->Pic.fill_box({9, 9}, {5, 5}, blue);
+  EXPECT_EQ(count(blue), 25);
+}
+
+TEST_F(Drawing, lines_include_both_ends) {
+  a->Pic.line({3, 5}, {12, 5}, black);
+  a->Pic.line({20, 3}, {20, 30}, black);
+  EXPECT_EQ(at(3, 5), black);
+  EXPECT_EQ(at(12, 5), black);
+  EXPECT_EQ(at(13, 5), white);
+  EXPECT_EQ(at(2, 5), white);
+  EXPECT_EQ(at(20, 3), black);
+  EXPECT_EQ(at(20, 30), black);
+  EXPECT_EQ(count(black), 10 + 28);
+}
+
+TEST_F(Drawing, text_is_placed_by_its_top_left_corner) {
+  const tk::Color ink{0, 0, 0};
+  a->Pic.set_current(4, 4);
+  a->Pic.set_fore_color(ink);
+  a->Pic.set_font_size(18);
+  a->Pic.set_bold(true);
+  a->Pic.print("×");
+  const tk::Rect r = driver->ink(a->Pic, ink);
+  EXPECT_GE(r.left, 4);
+  EXPECT_GE(r.top, 4);
+  EXPECT_LE(r.left, 12);
+  EXPECT_LE(r.top, 14);
+  EXPECT_GT(r.width, 0);
+  EXPECT_EQ(at(0, 0), white);  // no background box around the text
+  EXPECT_EQ(at(3, 3), white);
+}
+
+TEST_F(Drawing, drawings_survive_hiding_and_showing) {
+  const tk::Color green{0, 255, 0};
+  a->Pic.fill_box({0, 0}, {9, 9}, green);
+  a->Pic.set_visible(false);
+  driver->wait(20);
+  a->Pic.fill_box({10, 10}, {19, 19}, green);  // drawn while hidden
+  a->Pic.set_visible(true);
+  driver->wait(20);
+  EXPECT_EQ(count(green), 200);
+}
+
+TEST_F(Drawing, clear_restores_the_background) {
+  a->Pic.fill_box({0, 0}, {39, 39}, black);
+  a->Pic.clear();
+  EXPECT_EQ(count(white), 1600);
+}
+
+TEST_F(Drawing, mouse_down_positions_are_pixels_of_the_drawing_area) {
+  driver->mouse_down(a->Pic, 7, 9);
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0], "down " + std::to_string(7.0f) + "," + std::to_string(9.0f));
+}
+
+}  // namespace
