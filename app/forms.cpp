@@ -1,6 +1,7 @@
 #include "app/forms.h"
 
 #include "app/openings.h"
+#include "board/Form1.h"
 
 namespace forms {
 
@@ -8,11 +9,16 @@ void start() {
   tk::Lifecycle::dispatch(nullptr, [] { openings::show_board(); });
 }
 
+tk::Slot<Form1>& form1() {
+  static tk::Slot<Form1> slot;
+  return slot;
+}
+
 }  // namespace forms
 
 namespace openings {
 
-void show_board() {}
+void show_board() { forms::form1().show(); }
 void show_title() {}
 void show_results_modal() {}
 void show_scene_modal() {}

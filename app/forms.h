@@ -3,7 +3,11 @@
 
 #include "toolkit/form.h"
 
+class Form1;
+
 namespace forms {
 // Opens the first window, as the program does when it starts.
 void start();
+
+tk::Slot<Form1>& form1();  // the board
 }  // namespace forms

@@ -1,0 +1,290 @@
+#include "board/Form1.h"
+
+#include <cctype>
+#include <cmath>
+#include <utility>
+
+#include "app/Module1.h"
+#include "board/pattern_book.h"
+
+namespace {
+
+const std::string boss = "親方のせりふ";
+
+tk::WindowSpec board_spec() {
+  tk::WindowSpec s;
+  s.caption = "Pennavel";
+  s.frame = tk::Frame::single;
+  s.taskbar = true;
+  s.start = tk::StartPos::owner_centre;
+  s.background = tk::system_color(tk::SysColor::button_face);
+  return s;
+}
+
+std::string lower(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+int digit(char ch) { return ch - '0'; }
+
+// Both ends included; written so that a NaN position is outside too.
+bool inside(float v, float last) { return v >= 0 && v <= last; }
+
+// Mouse positions arrive unrounded; a half goes to the even neighbour.
+int rounded(float v) { return static_cast<int>(std::lrint(v)); }
+
+tk::Point panel_corner(int index, int offset) {
+  return {32 * (index % 5) + offset, 32 * (index / 5) + offset};
+}
+
+}  // namespace
+
+Form1::Form1()
+    : tk::Form(board_spec()),
+      P_sc(window().add_label("P_sc")),
+      P_Lv(window().add_label("P_Lv")),
+      Panel(window().add_picture("Panel")),
+      Label1(window().add_label("Label1")),
+      S_color(window().add_picture("S_color")),
+      Cmd(window().add_button("Cmd")),
+      Pal(window().add_picture("Pal")),
+      Timer1(window().add_timer("Timer1")) {
+  const tk::Font impact{"Impact", 18, false};
+  for (tk::Label* l : {&P_sc, &P_Lv}) {
+    l->set_font(impact);
+    l->set_fore_color(tk::RGB(0, 0, 255));
+  }
+  P_sc.set_caption("SCORE:11111");
+  P_Lv.set_caption("Level:1");
+  Label1.set_font({"ＭＳ Ｐゴシック", 24, true});
+  Cmd.set_caption("Command1");
+
+  Panel.set_border(tk::Border::flat);
+  Panel.set_background(tk::RGB(255, 255, 255));
+  for (tk::Picture* p : {&S_color, &Pal}) {
+    p->set_border(tk::Border::flat);
+    p->set_background(tk::system_color(tk::SysColor::window));
+  }
+  Timer1.set_interval(500);
+  Timer1.set_enabled(false);
+
+  Timer1.on_tick = [this] { Timer1_Timer(); };
+  Cmd.on_click = [this] { Cmd_Click(); };
+  Pal.on_mouse_down = [this](std::int16_t b, std::int16_t s, float x, float y) {
+    Pal_MouseDown(b, s, x, y);
+  };
+  Panel.on_mouse_down = [this](std::int16_t b, std::int16_t s, float x, float y) {
+    Panel_MouseDown(b, s, x, y);
+  };
+}
+
+void Form1::Form_Load() {
+  tk::randomize();
+  tpp_x = static_cast<std::int16_t>(std::lround(tk::twips_per_pixel_x()));
+  tpp_y = static_cast<std::int16_t>(std::lround(tk::twips_per_pixel_y()));
+  window().set_outer_size_twips(300 * tpp_x, 300 * tpp_y);
+
+  Panel.move(16, 48, 162, 162);
+  Panel.clear();
+  Pal.move(16, 224, 170, 26);
+  Pal.set_visible(false);
+  S_color.move(192, 112, 26, 26);
+  S_color.set_visible(false);
+  // Captioned before the record is reset, so these may show the last game's
+  // values; the first deal captions them again before anyone sees them.
+  P_sc.move(16, 4, 144, 32);
+  P_sc.set_caption("Score:" + std::to_string(Module1::score));
+  P_Lv.move(160, 4, 144, 32);
+  P_Lv.set_caption("Level:" + std::to_string(Module1::jobs_done + 1));
+  Timer1.set_interval(500);
+  Timer1.set_enabled(false);
+  Label1.set_caption("");
+  Cmd.set_visible(false);
+  Cmd.move(192, 160, 96, 48);
+  Label1.move(192, 64, 96, 56);
+
+  draw_grid_outline();
+  for (std::size_t i = 0; i < patterns.size(); ++i) patterns[i] = board::pattern_book[i];
+  for (std::size_t k = 0; k < colors.size(); ++k) colors[k] = board::palette_bits[k];
+  draw_palette_strip();
+
+  Module1::score = 0;
+  Module1::jobs_done = 0;
+  set_panel();
+}
+
+void Form1::refresh_captions() {
+  P_sc.set_caption("Score:" + std::to_string(Module1::score));
+  P_Lv.set_caption("Level:" + std::to_string(Module1::jobs_done + 1));
+}
+
+void Form1::draw_grid_outline() {
+  for (int i = 0; i < 25; ++i)
+    Panel.box(panel_corner(i, 1), {29, 29}, tk::QBColor(0), tk::Corner::relative);
+}
+
+// Drawn once while the strip is hidden; its retained image keeps it for every
+// paint phase of the game.
+void Form1::draw_palette_strip() {
+  for (std::int16_t k = 0; k < 7; ++k) {
+    Pal.box({24 * k + 1, 1}, {21, 21}, tk::QBColor(0), tk::Corner::relative);
+    Pal.fill_box({24 * k + 2, 2}, {19, 19}, palette_color(k), tk::Corner::relative);
+  }
+}
+
+tk::Color Form1::palette_color(std::int16_t index) const {
+  const std::string& bits = colors[static_cast<std::size_t>(index)];
+  const auto level = [&](std::size_t n) {
+    return static_cast<int>(std::lround(digit(bits[n]) * 255.0));
+  };
+  return tk::RGB(level(0), level(1), level(2));
+}
+
+void Form1::fill_panel(int index, tk::Color c) {
+  Panel.fill_box(panel_corner(index, 2), {27, 27}, c, tk::Corner::relative);
+}
+
+void Form1::fill_swatch(tk::Color c) {
+  S_color.fill_box({0, 0}, {23, 23}, c, tk::Corner::absolute);
+}
+
+void Form1::deal() {
+  for (std::int16_t i = 0; i < 7; ++i) shuffle[static_cast<std::size_t>(i)] = i;
+  for (int round = 0; round < 100; ++round) {
+    const auto a = static_cast<std::size_t>(static_cast<int>(tk::rnd() * 6) + 1);
+    const auto b = static_cast<std::size_t>(static_cast<int>(tk::rnd() * 6) + 1);
+    std::swap(shuffle[a], shuffle[b]);
+  }
+  pick = static_cast<std::int16_t>(tk::rnd() * 5);
+  target = patterns[static_cast<std::size_t>(5 * Module1::jobs_done + pick)];
+  for (char& ch : target) ch = std::to_string(shuffle[static_cast<std::size_t>(digit(ch))]).front();
+}
+
+void Form1::set_panel() {
+  Timer1.set_interval(500);
+  refresh_captions();
+  deal();
+  Show();
+  tk::MsgBox(
+      "まずは、完成図を憶えてもらうぞ。\r"
+      "１０秒間しか出ないから、しっかり憶えてくれ。\r"
+      "１０秒経つ前に憶えたんなら、【憶えた！】を押してくれ。",
+      tk::Buttons::ok, boss);
+  for (int i = 0; i < 25; ++i)
+    fill_panel(
+        i, palette_color(static_cast<std::int16_t>(digit(target[static_cast<std::size_t>(i)]))));
+  sec_left = 10;
+  half_tick = 0;
+  Timer1.set_enabled(true);
+  phase = "memorize";
+  Cmd.set_caption("憶えた！(&M)");
+  Cmd.set_visible(true);
+  Label1.set_caption(std::to_string(sec_left));
+  Label1.set_fore_color(tk::RGB(0, 0, 255));
+}
+
+void Form1::hide_panel() {
+  fill_swatch(tk::QBColor(15));
+  for (int i = 0; i < 25; ++i) {
+    fill_panel(i, tk::QBColor(15));
+    painted[static_cast<std::size_t>(i)] = 0;
+  }
+  Timer1.set_enabled(false);
+  Label1.set_caption("30");
+  Module1::memo_left = sec_left;
+  Show();
+  tk::MsgBox(
+      "しっかり完成図は憶えたか？\r"
+      "それじゃ、次は憶えたとおりに色を塗っていってくれ。\r"
+      "制限時間は３０秒。そのあとに判定するからな。\r"
+      "もし、３０秒経つ前に完成したのなら、【判定】ボタンを押してくれ。",
+      tk::Buttons::ok, boss);
+  Pal.set_visible(true);
+  S_color.set_visible(true);
+  phase = "answer";
+  cur_color = 0;
+  sec_left = 30;
+  half_tick = 0;
+  Timer1.set_enabled(true);
+  Cmd.set_caption("判定(&C)");
+}
+
+void Form1::check_panel() {
+  Timer1.set_enabled(false);
+  Module1::miss_count = 0;
+  phase = "check";
+  Module1::paint_left = sec_left;
+  Pal.set_visible(false);
+  S_color.set_visible(false);
+  Cmd.set_visible(false);
+  tk::MsgBox(
+      "よし、お前の塗ったパネルと完成図のパネルをチェックするぞ。\r"
+      "完成図と違う色のパネルがあったら、容赦なく「×」印をつけていく。\r"
+      "「×」印が５つ以内なら報酬を払おう。\r"
+      "６つ以上なら、直ちにクビだ。わかったな。",
+      tk::Buttons::ok, boss);
+  for (int i = 0; i < 25; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (digit(target[at]) == painted[at]) continue;
+    ++Module1::miss_count;
+    print_cross(i);
+  }
+  sec_left = 2;
+  half_tick = 0;
+  Timer1.set_enabled(true);
+}
+
+void Form1::print_cross(int index) {
+  const tk::Point at = panel_corner(index, 4);
+  Panel.set_current(at.x, at.y);
+  Panel.set_fore_color(tk::RGB(0, 0, 0));
+  Panel.set_font_size(18);
+  Panel.set_bold(true);
+  Panel.print("×");
+}
+
+// For now the job ends here: the board waits with its crosses.
+void Form1::hantei() { Timer1.set_enabled(false); }
+
+void Form1::Timer1_Timer() {
+  half_tick = static_cast<std::int16_t>(1 - half_tick);
+  if (half_tick == 1) return;
+  --sec_left;
+  if (sec_left < 1) {
+    sec_left = 0;
+    const std::string p = lower(phase);
+    if (p == "memorize") {
+      hide_panel();
+    } else if (p == "answer") {
+      check_panel();
+    } else if (p == "check") {
+      hantei();
+    }
+  }
+  // The tick that ends painting has already set the phase to "check", so the
+  // label keeps its last count through the pause.
+  if (phase != "check") Label1.set_caption(std::to_string(sec_left));
+}
+
+void Form1::Cmd_Click() {
+  const std::string p = lower(phase);
+  if (p == "memorize") {
+    hide_panel();
+  } else if (p == "answer") {
+    check_panel();
+  }
+}
+
+void Form1::Pal_MouseDown(std::int16_t, std::int16_t, float X, float Y) {
+  if (phase != "answer" || !inside(X, 167) || !inside(Y, 23)) return;
+  cur_color = static_cast<std::int16_t>(rounded(X) / 24);
+  fill_swatch(palette_color(cur_color));
+}
+
+void Form1::Panel_MouseDown(std::int16_t, std::int16_t, float X, float Y) {
+  if (phase != "answer" || !inside(X, 159) || !inside(Y, 159)) return;
+  const int index = 5 * (rounded(Y) / 32) + rounded(X) / 32;
+  fill_panel(index, palette_color(cur_color));
+  painted[static_cast<std::size_t>(index)] = cur_color;
+}
