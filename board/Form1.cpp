@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/Module1.h"
+#include "app/openings.h"
 #include "board/pattern_book.h"
 
 namespace {
@@ -244,8 +245,43 @@ void Form1::print_cross(int index) {
   Panel.print("×");
 }
 
-// For now the job ends here: the board waits with its crosses.
-void Form1::hantei() { Timer1.set_enabled(false); }
+std::string Form1::verdict_text(std::int16_t misses) {
+  std::string text =
+      misses == 0 ? "うむ。完璧だな。" : "「×」印は " + std::to_string(misses) + "箇所か。";
+  text += '\r';
+  text += misses <= 5 ? "いいだろう。よし、報酬を払おう。" : "これはいかんな。残念ながら、お前はクビだ。";
+  return text;
+}
+
+void Form1::show_scene(const std::string& key) {
+  Module1::scene = key;
+  openings::show_scene_modal();
+}
+
+// Runs inside the board's own tick with the timer off; the windows it opens
+// nest here, and an ending unloads the board before the title comes back.
+void Form1::hantei() {
+  Timer1.set_enabled(false);
+  tk::MsgBox(verdict_text(Module1::miss_count), tk::Buttons::ok, boss);
+  if (Module1::miss_count > 5) {
+    show_scene("gameover1");
+    show_scene("gameover2");
+    Unload();
+    openings::show_title();
+    return;
+  }
+  if (Module1::jobs_done != 4) show_scene("clear" + std::to_string(Module1::jobs_done + 1));
+  openings::show_results_modal();
+  if (Module1::jobs_done > 4) {
+    tk::MsgBox("よくやった。これでお前の担当の仕事は終わりだ。\rなかなか筋がいいじゃないか。",
+               tk::Buttons::ok, boss);
+    show_scene("allclear");
+    Unload();
+    openings::show_title();
+    return;
+  }
+  set_panel();
+}
 
 void Form1::Timer1_Timer() {
   half_tick = static_cast<std::int16_t>(1 - half_tick);

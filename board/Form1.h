@@ -26,6 +26,7 @@ class Form1 : public tk::Form {
   void check_panel();
   void hantei();
   void deal();
+  static std::string verdict_text(std::int16_t misses);
 
   // Drawing.
   tk::Color palette_color(std::int16_t index) const;
@@ -61,4 +62,5 @@ class Form1 : public tk::Form {
   void draw_grid_outline();
   void draw_palette_strip();
   void print_cross(int index);
+  void show_scene(const std::string& key);
 };

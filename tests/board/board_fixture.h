@@ -33,12 +33,13 @@ inline const std::vector<tk::Color> palette{{255, 255, 255}, {255, 0, 0},   {0, 
                                             {0, 0, 255},     {0, 255, 255}, {255, 0, 255},
                                             {255, 255, 0}};
 
-enum class Rule { memorize, paint, check, other };
+enum class Rule { memorize, paint, check, verdict, other };
 
 inline Rule rule_of(const headless::BoxRecord& box) {
   if (box.text.starts_with("まずは")) return Rule::memorize;
   if (box.text.starts_with("しっかり")) return Rule::paint;
   if (box.text.starts_with("よし")) return Rule::check;
+  if (box.text.starts_with("うむ") || box.text.starts_with("「×」")) return Rule::verdict;
   return Rule::other;
 }
 
@@ -76,20 +77,27 @@ inline std::string grid_mismatch(const tk::Surface& panel,
 struct BoardFixture {
   explicit BoardFixture(std::uint64_t clock_start = 1) : h(clock_start) {
     h.on_box = [this](const headless::BoxRecord& box) {
+      timer_on_in_box.push_back(forms::form1().get() && board().Timer1.enabled());
       if (inside_box) inside_box(box);
       return tk::vbOK;
     };
+    // The judgement's scenes and results window: closed at once, which pays
+    // nothing, so a passed job is dealt again and a failed one ends the game.
+    h.on_modal = [this](tk::Window& w) { h.close_box(w); };
   }
 
   headless::Headless h;
   // What the player does while a box is up, before closing it.
   std::function<void(const headless::BoxRecord&)> inside_box;
+  // Whether the board's timer ran while each box was up.
+  std::vector<bool> timer_on_in_box;
 
   Form1& open() {
     tk::Lifecycle::dispatch(nullptr, [] { openings::show_board(); });
     return board();
   }
   Form1& board() const { return *forms::form1().get(); }
+  bool board_loaded() const { return forms::form1().loaded(); }
 
   void ticks(int n) { h.advance(std::int64_t{500} * n); }
   void press_button() { h.click(board().Cmd); }
@@ -103,9 +111,12 @@ struct BoardFixture {
     press_panel(i);
   }
   // The next job, dealt from a handler of the board with its timer off, as the
-  // judgement deals it.
+  // judgement deals it, without waiting for the judgement.
   void deal_again() {
-    tk::Lifecycle::dispatch(&board().window(), [this] { board().set_panel(); });
+    tk::Lifecycle::dispatch(&board().window(), [this] {
+      board().Timer1.set_enabled(false);
+      board().set_panel();
+    });
   }
 };
 

@@ -86,8 +86,6 @@ TEST(Check, next_deal_draws_its_target_over_the_old_board_after_its_rule) {
   f.press_button();
   for (int i = 0; i < 25; ++i) f.paint(i, i % 7);
   f.press_button();
-  f.ticks(4);
-  ASSERT_FALSE(b.Timer1.enabled());
   const std::vector<tk::Color> old_board = pixels_of(b.Panel);
   const std::set<int> old_crosses = crossed_panels(b);
   ASSERT_FALSE(old_crosses.empty());

@@ -83,7 +83,6 @@ TEST(Input, painting_before_any_palette_press_paints_white) {
   EXPECT_TRUE(pixels_of(b.S_color) == swatch_of(white));
   f.paint(3, 1);
   f.press_button();
-  f.ticks(4);
 
   f.deal_again();
   f.press_button();
@@ -142,7 +141,7 @@ TEST(Input, presses_outside_painting_change_nothing) {
   const std::vector<Row> rows{
       {"memorize", Rule::other, [](BoardFixture&) {}},
       {"check pause", Rule::other, paint_then_check},
-      {"after the pause", Rule::other,
+      {"inside the verdict", Rule::verdict,
        [&](BoardFixture& f) {
          paint_then_check(f);
          f.ticks(4);

@@ -3,10 +3,11 @@
 namespace board_test {
 namespace {
 
-// Ticks until the phase changes or the timer stops, whichever comes first.
+// Ticks until the phase changes, the timer stops or the board goes (the
+// judgement may end the game inside the tick that ends the check pause).
 int ticks_in(BoardFixture& f, const std::string& phase) {
   int n = 0;
-  while (f.board().phase == phase && f.board().Timer1.enabled() && n < 1000) {
+  while (f.board_loaded() && f.board().phase == phase && f.board().Timer1.enabled() && n < 1000) {
     f.ticks(1);
     ++n;
   }
@@ -46,9 +47,11 @@ TEST(Phases, memorize_paint_and_check_last_20_60_and_4_ticks) {
     EXPECT_EQ(f.board().phase, "answer");
     end_phase("answer", row.paint_by_button, 60);
     EXPECT_EQ(f.board().phase, "check");
-    EXPECT_EQ(ticks_in(f, "check"), 4);
-    EXPECT_FALSE(f.board().Timer1.enabled());
     EXPECT_EQ(f.h.boxes().size(), 3u);
+    EXPECT_EQ(ticks_in(f, "check"), 4);
+    ASSERT_GE(f.h.boxes().size(), 4u);
+    EXPECT_EQ(rule_of(f.h.boxes()[3]), Rule::verdict);
+    EXPECT_FALSE(f.timer_on_in_box[3]);
     EXPECT_EQ(Module1::memo_left, row.memorize_by_button ? 10 : 0);
     EXPECT_EQ(Module1::paint_left, row.paint_by_button ? 30 : 0);
   }
@@ -108,7 +111,7 @@ TEST(Phases, memorize_label_holds_each_count_for_a_second_then_jumps_to_30) {
   EXPECT_EQ(Module1::memo_left, 0);
 }
 
-TEST(Phases, after_a_paint_time_out_the_label_keeps_1_while_the_board_waits) {
+TEST(Phases, after_a_paint_time_out_the_label_keeps_1_until_the_verdict) {
   BoardFixture f;
   Form1& b = f.open();
   f.press_button();
@@ -121,12 +124,15 @@ TEST(Phases, after_a_paint_time_out_the_label_keeps_1_while_the_board_waits) {
   EXPECT_EQ(b.phase, "check");
   EXPECT_EQ(Module1::paint_left, 0);
   EXPECT_EQ(b.Label1.caption(), "1");
-  f.ticks(4);
+  std::string in_verdict;
+  f.inside_box = [&](const headless::BoxRecord& box) {
+    if (rule_of(box) == Rule::verdict) in_verdict = f.board().Label1.caption();
+  };
+  f.ticks(3);
   EXPECT_EQ(b.Label1.caption(), "1");
-  f.ticks(100);
-  EXPECT_EQ(b.Label1.caption(), "1");
-  EXPECT_EQ(b.phase, "check");
   EXPECT_EQ(f.h.boxes().size(), 3u);
+  f.ticks(1);
+  EXPECT_EQ(in_verdict, "1");
 }
 
 // The seconds left when the player presses the button are what the record

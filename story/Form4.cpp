@@ -1,0 +1,77 @@
+#include "story/Form4.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/Module1.h"
+#include "story/scene_script.h"
+
+namespace {
+
+tk::WindowSpec design() {
+  tk::WindowSpec s;
+  s.caption = "Pennavel";
+  s.frame = tk::Frame::dialog;
+  s.taskbar = false;
+  s.start = tk::StartPos::owner_centre;
+  s.background = tk::system_color(tk::SysColor::button_face);
+  return s;
+}
+
+std::int16_t rounded(double v) { return static_cast<std::int16_t>(std::lround(v)); }
+
+// Keys are ASCII; bytes of other characters pass through untouched.
+std::string lower_case(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Sized to its picture at design time, as the load places it again: the
+// picture goes into an area that already has its size.
+void portrait(tk::Picture& p, const std::string& image) {
+  p.set_border(tk::Border::sunken);
+  p.move(16, 16, 36, 36);
+  p.set_image(image);
+}
+
+}  // namespace
+
+Form4::Form4()
+    : tk::Form(design()),
+      Picture1(window().add_picture("Picture1")),
+      Picture2(window().add_picture("Picture2")),
+      Label1(window().add_label("Label1")),
+      Cmd(window().add_button("Cmd")) {
+  portrait(Picture1, "heroine");
+  portrait(Picture2, "boss");
+  Label1.set_boxed(true);
+  Label1.set_font({"ＭＳ Ｐゴシック", 12, true});
+  Cmd.on_click = [this] { Cmd_Click(); };
+}
+
+void Form4::Form_Load() {
+  tpp_x = rounded(tk::twips_per_pixel_x());
+  tpp_y = rounded(tk::twips_per_pixel_y());
+  window().set_outer_size_twips(300 * tpp_x, 192 * tpp_y);
+  Picture1.move(16, 16, 36, 36);
+  Picture2.move(16, 16, 36, 36);
+  Label1.move(56, 16, 224, 96);
+  Cmd.move(122, 120, 96, 32);
+  tk::Font f = Cmd.font();
+  f.points = 18;
+  Cmd.set_font(f);
+  Cmd.set_caption("▼");
+  serif();
+}
+
+void Form4::serif() {
+  using scene_script::Portrait;
+  const scene_script::Scene* s = scene_script::find(lower_case(Module1::scene));
+  if (!s) return;  // an unknown key leaves the box empty and both portraits up
+  Picture1.set_visible(s->portrait == Portrait::heroine);
+  Picture2.set_visible(s->portrait == Portrait::boss);
+  Label1.set_caption(scene_script::text(*s));
+}
+
+void Form4::Cmd_Click() { Unload(); }
