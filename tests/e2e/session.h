@@ -1,0 +1,61 @@
+// The processes a run needs: a private X server and the game on it. Both are
+// children of the player, die with it even when it is killed, and are stopped
+// when their objects go.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A child process in its own process group.
+class Child {
+ public:
+  // Starts argv[0] (looked up in PATH); out_fd, when >= 0, replaces the
+  // child's stdout and stderr; keep_fd, when >= 0, stays open across exec.
+  Child(const std::vector<std::string>& argv, int out_fd = -1, int keep_fd = -1);
+  ~Child();  // SIGTERM, then SIGKILL after two seconds; always reaped
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // The wait status once the process has ended, without waiting.
+  std::optional<int> poll();
+  // Waits up to `seconds` for the process to end.
+  std::optional<int> wait_for_exit(double seconds);
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// "exited with status 1", "was killed by signal 11 (Segmentation fault)".
+std::string describe_status(int wait_status);
+
+// Whether an executable of that name is in PATH.
+bool in_path(const std::string& name);
+
+// A private Xvfb on a display number it picks itself, so runs in parallel
+// never race for the same :N.
+class XServer {
+ public:
+  XServer();  // throws std::runtime_error when the server does not come up
+  const std::string& display() const { return display_; }
+
+ private:
+  std::string display_;
+  std::optional<Child> process_;
+};
+
+// A fresh private directory, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};

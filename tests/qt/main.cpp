@@ -1,0 +1,15 @@
+// Runs the Qt binding's own tests on one application, on the offscreen
+// platform unless told otherwise.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "toolkit/qt/qt_binding.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  qtk::prepare_application(app);
+  return RUN_ALL_TESTS();
+}

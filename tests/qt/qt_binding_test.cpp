@@ -1,0 +1,453 @@
+// What only the Qt binding can get wrong: the widgets it builds, the pixels
+// it keeps and shows, the faces it picks, and Qt's own traps.
+#include "toolkit/qt/qt_binding.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "toolkit/form.h"
+#include "toolkit/qt/qt_inspect.h"
+
+namespace {
+
+namespace inspect = qtk::inspect;
+
+const tk::Color white{255, 255, 255}, black{0, 0, 0}, red{255, 0, 0}, blue{0, 0, 255};
+
+// A window of the size and frame a case asks for, with nothing on it.
+struct Probe : tk::Form {
+  static inline tk::WindowSpec spec;
+  static inline int width = 300, height = 300;
+  Probe() : tk::Form(spec) {}
+  void Form_Load() override { window().set_outer_size_twips(width * 15, height * 15); }
+};
+
+class QtBinding : public ::testing::Test {
+ protected:
+  QtBinding() {
+    // A case that ended the program told Qt to quit, and Qt then refuses every
+    // event loop until exec() has run once more.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    Probe::spec = {};
+    Probe::width = Probe::height = 300;
+    poll_.setInterval(1);
+    QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] {
+      QWidget* m = QApplication::activeModalWidget();
+      if (!m || !on_modal_) return;
+      poll_.stop();
+      auto fn = std::move(on_modal_);
+      on_modal_ = nullptr;
+      fn(*m);
+    });
+  }
+
+  // Runs fn on the next modal widget, from inside its loop.
+  void when_modal(std::function<void(QWidget&)> fn) {
+    on_modal_ = std::move(fn);
+    poll_.start();
+  }
+
+  static void close_box(QWidget& w) {
+    QCloseEvent e;
+    QApplication::sendEvent(w.windowHandle(), &e);
+  }
+
+  static tk::Window& open(tk::Slot<Probe>& slot) {
+    tk::Lifecycle::dispatch(nullptr, [&] { slot.show(); });
+    return slot->window();
+  }
+
+  static void run_events(int ms) {
+    QTimer::singleShot(ms, [] {});
+    const QDeadlineTimer until(ms);
+    while (!until.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+
+  qtk::Binding binding_;
+  QTimer poll_;
+  std::function<void(QWidget&)> on_modal_;
+};
+
+tk::Color color_of(QRgb v) {
+  return {static_cast<std::uint8_t>(qRed(v)), static_cast<std::uint8_t>(qGreen(v)),
+          static_cast<std::uint8_t>(qBlue(v))};
+}
+
+// The logical pixel that covers a device pixel: logical x covers the device
+// pixels from floor(x * ratio) up to, not including, floor((x + 1) * ratio).
+int logical(int device, double ratio) {
+  return static_cast<int>(std::ceil((device + 1) / ratio - 1e-9)) - 1;
+}
+
+// ---- message boxes -----------------------------------------------------------
+
+TEST_F(QtBinding, message_box_has_japanese_buttons_no_icon_and_answers_as_a_japanese_desktop) {
+  struct Row {
+    const char* name;
+    tk::Buttons buttons;
+    std::function<void(QMessageBox&)> act;
+    int answer;
+  };
+  const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+    return [k, m](QMessageBox& box) { QTest::keyClick(&box, k, m); };
+  };
+  const std::vector<Row> rows{
+      {"ok: Enter", tk::Buttons::ok, key(Qt::Key_Return), tk::vbOK},
+      {"ok: close box", tk::Buttons::ok, [](QMessageBox& b) { close_box(b); }, tk::vbOK},
+      {"yes/no: Enter takes the default", tk::Buttons::yes_no, key(Qt::Key_Return), tk::vbYes},
+      {"yes/no: Escape", tk::Buttons::yes_no, key(Qt::Key_Escape), tk::vbNo},
+      {"yes/no: close box", tk::Buttons::yes_no, [](QMessageBox& b) { close_box(b); }, tk::vbNo},
+      {"yes/no: Alt+N", tk::Buttons::yes_no, key(Qt::Key_N, Qt::AltModifier), tk::vbNo},
+      {"yes/no: Alt+Y", tk::Buttons::yes_no, key(Qt::Key_Y, Qt::AltModifier), tk::vbYes},
+  };
+  tk::Slot<Probe> owner;
+  tk::Window& w = open(owner);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    bool seen = false;
+    when_modal([&](QWidget& m) {
+      seen = true;
+      auto* box = qobject_cast<QMessageBox*>(&m);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+      EXPECT_TRUE(box->iconPixmap().isNull());
+      EXPECT_EQ(box->windowTitle(), QStringLiteral("親方のせりふ"));
+      EXPECT_EQ(box->text(), QStringLiteral("一行目\n<b>二</b>行目"));
+      EXPECT_EQ(box->textFormat(), Qt::PlainText);
+      EXPECT_EQ(box->parentWidget(), inspect::widget(w));
+      std::set<QString> texts;
+      for (QAbstractButton* b : box->buttons()) texts.insert(b->text());
+      const bool ok = row.buttons == tk::Buttons::ok;
+      const std::set<QString> want =
+          ok ? std::set<QString>{"OK"} : std::set<QString>{"はい(&Y)", "いいえ(&N)"};
+      EXPECT_EQ(texts, want);
+      ASSERT_NE(box->defaultButton(), nullptr);
+      EXPECT_EQ(box->defaultButton()->text(),
+                ok ? QStringLiteral("OK") : QStringLiteral("はい(&Y)"));
+      EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+      row.act(*box);
+    });
+    int answer = 0;
+    tk::Lifecycle::dispatch(
+        &w, [&] { answer = tk::MsgBox("一行目\r<b>二</b>行目", row.buttons, "親方のせりふ"); });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(answer, row.answer);
+  }
+}
+
+// ---- drawing -----------------------------------------------------------------
+
+TEST_F(QtBinding, drawings_are_exact_in_device_pixels_at_the_screen_ratio_and_shown_as_kept) {
+  tk::Slot<Probe> slot;
+  tk::Window& w = open(slot);
+  tk::Picture& p = w.add_picture("P");
+  p.move(10, 10, 40, 40);  // flat border: 38 x 38 inside
+  p.clear();
+  p.box({2, 2}, {9, 9}, black);
+  p.fill_box({12, 2}, {5, 7}, red, tk::Corner::relative);  // to (17, 9)
+  p.line({2, 30}, {30, 30}, blue);
+  p.line({26, 18}, {20, 12}, blue);
+
+  const auto expected = [](int x, int y) {
+    const bool outline =
+        x >= 2 && x <= 9 && y >= 2 && y <= 9 && (x == 2 || x == 9 || y == 2 || y == 9);
+    if (outline) return black;
+    if (x >= 12 && x <= 17 && y >= 2 && y <= 9) return red;
+    if ((y == 30 && x >= 2 && x <= 30) || (x >= 20 && x <= 26 && y == x - 8)) return blue;
+    return white;
+  };
+  const double want_ratio = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                : 1.0;
+  const double r = inspect::ratio(p);
+  ASSERT_EQ(r, want_ratio);
+  EXPECT_EQ(p.draw_width(), 38);
+  const QImage& kept = inspect::retained(p);
+  ASSERT_EQ(kept.size(), QSize(static_cast<int>(38 * r), static_cast<int>(38 * r)));
+  int wrong = 0;
+  for (int dy = 0; dy < kept.height(); ++dy)
+    for (int dx = 0; dx < kept.width(); ++dx)
+      if (color_of(kept.pixel(dx, dy)) != expected(logical(dx, r), logical(dy, r))) ++wrong;
+  EXPECT_EQ(wrong, 0) << "device pixels off at ratio " << r;
+
+  // What the widget paints: a one-pixel black border round the kept image.
+  // At a fractional ratio the widget itself sits between device pixels.
+  if (r != std::floor(r)) return;
+  const QImage shown = inspect::widget(p)->grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(static_cast<int>(40 * r), static_cast<int>(40 * r)));
+  int border_wrong = 0, inside_wrong = 0;
+  for (int dy = 0; dy < shown.height(); ++dy)
+    for (int dx = 0; dx < shown.width(); ++dx) {
+      const int x = logical(dx, r), y = logical(dy, r);
+      const tk::Color c = color_of(shown.pixel(dx, dy));
+      if (x == 0 || y == 0 || x == 39 || y == 39)
+        border_wrong += c != black;
+      else
+        inside_wrong += c != expected(x - 1, y - 1);
+    }
+  EXPECT_EQ(border_wrong, 0);
+  EXPECT_EQ(inside_wrong, 0);
+}
+
+TEST_F(QtBinding, printed_text_hangs_from_its_top_left_corner_with_no_background) {
+  const tk::Color cyan{0, 255, 255};
+  tk::Slot<Probe> slot;
+  tk::Window& w = open(slot);
+  tk::Picture& p = w.add_picture("P");
+  p.set_background(cyan);
+  p.move(0, 0, 102, 62);
+  p.clear();
+  p.set_font({"", 18, false});
+  p.set_fore_color(black);
+  p.set_current(10, 20);
+  p.print("H");
+
+  const QImage& kept = inspect::retained(p);
+  const double r = inspect::ratio(p);
+  int x0 = 1 << 20, y0 = 1 << 20, y1 = -1, background_box = 0;
+  for (int dy = 0; dy < kept.height(); ++dy)
+    for (int dx = 0; dx < kept.width(); ++dx) {
+      const tk::Color c = color_of(kept.pixel(dx, dy));
+      if (c == black)
+        x0 = std::min(x0, logical(dx, r)), y0 = std::min(y0, logical(dy, r)),
+        y1 = std::max(y1, logical(dy, r));
+      // Edges blend black into cyan; white can only come from a box behind.
+      background_box += c == white;
+    }
+  ASSERT_GE(y1, 0) << "nothing printed";
+  EXPECT_EQ(background_box, 0);
+  QFont font = QApplication::font();
+  font.setPixelSize(24);
+  const QFontMetrics m(font);
+  EXPECT_GE(x0, 10);
+  EXPECT_LE(x0, 10 + 4);
+  // The capital stands on the baseline, one ascent below the given top.
+  EXPECT_NEAR(y1, 20 + m.ascent() - 1, 1);
+  EXPECT_NEAR(y0, 20 + m.ascent() - m.capHeight(), 1);
+}
+
+// ---- controls ----------------------------------------------------------------
+
+TEST_F(QtBinding, label_breaks_at_cr_and_shows_markup_as_plain_text) {
+  tk::Slot<Probe> slot;
+  tk::Label& l = open(slot).add_label("L");
+  l.set_caption("一行目\r<b>二</b>\r\n三");
+  const auto* q = static_cast<QLabel*>(inspect::widget(l));
+  EXPECT_EQ(q->text(), QStringLiteral("一行目\n<b>二</b>\n三"));
+  EXPECT_EQ(q->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(q->wordWrap());
+  EXPECT_EQ(l.caption(), "一行目\r<b>二</b>\r\n三");
+}
+
+TEST_F(QtBinding, named_faces_resolve_to_installed_stand_ins_at_96_dpi_pixel_sizes) {
+  struct Row {
+    tk::Font font;
+    std::set<QString> families;  // the face or one of its stand-ins
+    int pixels;
+  };
+  const std::vector<Row> rows{
+      {{"Impact", 18, false}, {"Impact", "Liberation Sans Narrow", "DejaVu Sans Condensed"}, 24},
+      {{"ＭＳ Ｐゴシック", 24, true}, {"ＭＳ Ｐゴシック", "IPAPGothic", "Noto Sans CJK JP"}, 32},
+      {{"ＭＳ ゴシック", 12, true},
+       {"ＭＳ ゴシック", "IPAGothic", "TakaoGothic", "VL Gothic", "Noto Sans Mono CJK JP"},
+       16},
+      {{"", 9, false}, {QFontInfo(QApplication::font()).family()}, 12},
+  };
+  tk::Slot<Probe> slot;
+  tk::Window& w = open(slot);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.font.face);
+    tk::Label& l = w.add_label("L");
+    l.set_font(row.font);
+    const QFontInfo info(inspect::widget(l)->font());
+    EXPECT_TRUE(row.families.count(info.family())) << info.family().toStdString();
+    EXPECT_EQ(info.pixelSize(), row.pixels);
+    EXPECT_EQ(info.bold(), row.font.bold);
+  }
+}
+
+// The results window right-aligns numbers by counting characters.
+TEST_F(QtBinding, fixed_pitch_face_keeps_half_and_full_width_on_one_grid) {
+  tk::Slot<Probe> slot;
+  tk::Label& l = open(slot).add_label("L");
+  l.set_font({"ＭＳ ゴシック", 12, true});
+  const QFontMetrics m(inspect::widget(l)->font());
+  EXPECT_EQ(m.horizontalAdvance("0"), 8);
+  EXPECT_EQ(m.horizontalAdvance(" "), 8);
+  EXPECT_EQ(m.horizontalAdvance("円"), 16);
+  EXPECT_EQ(m.horizontalAdvance("１"), 16);
+}
+
+struct Clicks : tk::Form {
+  Clicks() : tk::Form(tk::WindowSpec{}) {}
+  void Form_Load() override {
+    window().set_outer_size_twips(300 * 15, 300 * 15);
+    memo.set_caption("&Memo");
+    memo.move(10, 10, 96, 48);
+    memo.on_click = [this] { ++memo_clicks; };
+    judge.set_caption("&Judge");
+    judge.move(10, 70, 96, 48);
+    judge.on_click = [this] { ++judge_clicks; };
+  }
+  tk::Button& memo = window().add_button("memo");
+  tk::Button& judge = window().add_button("judge");
+  int memo_clicks = 0, judge_clicks = 0;
+};
+
+TEST_F(QtBinding, alt_and_the_mnemonic_letter_clicks_that_button) {
+  tk::Slot<Clicks> slot;
+  tk::Lifecycle::dispatch(nullptr, [&] { slot.show(); });
+  QWidget* top = inspect::widget(slot->window());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  QTest::keyClick(top, Qt::Key_M, Qt::AltModifier);
+  run_events(300);  // a shortcut presses the button and lets it go 100 ms later
+  EXPECT_EQ(slot->memo_clicks, 1);
+  EXPECT_EQ(slot->judge_clicks, 0);
+}
+
+struct Mouse : tk::Form {
+  Mouse() : tk::Form(tk::WindowSpec{}) {
+    pic.move(20, 20, 50, 50);
+    pic.on_mouse_down = [this](std::int16_t b, std::int16_t s, float x, float y) {
+      got = {b, s, x, y};
+    };
+  }
+  struct Down {
+    std::int16_t button = 0, shift = 0;
+    float x = 0, y = 0;
+  } got;
+  tk::Picture& pic = window().add_picture("pic");
+};
+
+TEST_F(QtBinding, mouse_down_reports_unrounded_drawing_area_positions_button_and_shift) {
+  struct Row {
+    const char* name;
+    tk::Border border;
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers mods;
+    std::int16_t want_button, want_shift;
+  };
+  const std::vector<Row> rows{
+      {"no border", tk::Border::none, Qt::LeftButton, {}, 1, 0},
+      {"flat border", tk::Border::flat, Qt::LeftButton, {}, 1, 0},
+      {"sunken border", tk::Border::sunken, Qt::LeftButton, {}, 1, 0},
+      {"right with shift and control", tk::Border::flat, Qt::RightButton,
+       Qt::ShiftModifier | Qt::ControlModifier, 2, 3},
+  };
+  tk::Slot<Mouse> slot;
+  tk::Lifecycle::dispatch(nullptr, [&] { slot.show(); });
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    slot->pic.set_border(row.border);
+    slot->got = {};
+    QWidget* w = inspect::widget(slot->pic);
+    const QPointF at(10.5, 7.25);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), row.button, row.button,
+                      row.mods);
+    QApplication::sendEvent(w, &press);
+    const float b = static_cast<float>(tk::border_width(row.border));
+    EXPECT_EQ(slot->got.button, row.want_button);
+    EXPECT_EQ(slot->got.shift, row.want_shift);
+    EXPECT_FLOAT_EQ(slot->got.x, 10.5f - b);
+    EXPECT_FLOAT_EQ(slot->got.y, 7.25f - b);
+    EXPECT_EQ(slot->pic.draw_width(), 50 - 2 * tk::border_width(row.border));
+  }
+}
+
+// ---- windows -----------------------------------------------------------------
+
+TEST_F(QtBinding, frames_are_fixed_with_a_close_box_and_a_minimize_box_only_when_single) {
+  struct Row {
+    const char* name;
+    tk::Frame frame;
+    bool minimize;
+  };
+  for (const Row& row : std::vector<Row>{{"single", tk::Frame::single, true},
+                                         {"dialog", tk::Frame::dialog, false}}) {
+    SCOPED_TRACE(row.name);
+    Probe::spec.frame = row.frame;
+    tk::Slot<Probe> slot;
+    QWidget* top = inspect::widget(open(slot));
+    const Qt::WindowFlags f = top->windowFlags();
+    EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(bool(f & Qt::WindowMinimizeButtonHint), row.minimize);
+    EXPECT_EQ(top->minimumSize(), top->maximumSize());
+    // Frame included, whatever frame the platform reports (offscreen makes
+    // one up: two pixels each way).
+    EXPECT_EQ(top->frameGeometry().size(), QSize(300, 300));
+    EXPECT_EQ(inspect::outer_size(slot->window()), QSize(300, 300));
+    EXPECT_EQ(slot->window().draw_width(), top->width());
+    EXPECT_EQ(slot->window().draw_height(), top->height());
+  }
+}
+
+TEST_F(QtBinding, modal_window_blocks_the_application_over_its_owner_and_centres_on_it) {
+  tk::Slot<Probe> owner, dialog;
+  tk::Window& a = open(owner);
+  QWidget* a_top = inspect::widget(a);
+  const QRect screen = a_top->screen()->availableGeometry();
+  EXPECT_LE((a_top->frameGeometry().center() - screen.center()).manhattanLength(), 2);
+
+  Probe::spec.frame = tk::Frame::dialog;
+  Probe::width = 200, Probe::height = 100;
+  bool seen = false;
+  when_modal([&](QWidget& m) {
+    seen = true;
+    EXPECT_EQ(inspect::window_of(&m), &dialog->window());
+    EXPECT_EQ(m.windowModality(), Qt::ApplicationModal);
+    ASSERT_NE(m.windowHandle(), nullptr);
+    EXPECT_EQ(m.windowHandle()->transientParent(), a_top->windowHandle());
+    EXPECT_LE((m.frameGeometry().center() - a_top->frameGeometry().center()).manhattanLength(), 2);
+    close_box(m);
+  });
+  tk::Lifecycle::dispatch(&a, [&] { dialog.show_modal(); });
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(dialog.loaded());
+  EXPECT_TRUE(a_top->isVisible());
+}
+
+// ---- images ------------------------------------------------------------------
+
+TEST_F(QtBinding, every_image_in_assets_is_compiled_in_and_shown_at_the_top_left) {
+  const QStringList names = QString(PENNAVEL_IMAGES).split(',', Qt::SkipEmptyParts);
+  if (names.isEmpty()) GTEST_SKIP() << "no images in assets/ yet";
+  tk::Slot<Probe> slot;
+  tk::Window& w = open(slot);
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    const QImage image(":/images/" + name + ".png");
+    ASSERT_FALSE(image.isNull()) << "not in the resources";
+    tk::Picture& p = w.add_picture(name.toStdString());
+    p.set_border(tk::Border::none);
+    p.move(0, 0, image.width() + 4, image.height() + 4);
+    p.set_image(name.toStdString());
+    p.clear();  // clearing goes back to the image
+    int wrong = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.alpha() == 255)
+          wrong += inspect::pixel(p, x, y) != tk::RGB(c.red(), c.green(), c.blue());
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+}  // namespace

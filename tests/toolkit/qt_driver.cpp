@@ -1,0 +1,207 @@
+// The contract suite's player on the Qt binding: real mouse and close events
+// sent to the widgets, real time for waiting, and a poll that finds modal boxes
+// and windows from inside their loops and hands them to the script.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tests/toolkit/driver.h"
+#include "toolkit/qt/qt_binding.h"
+#include "toolkit/qt/qt_inspect.h"
+
+namespace {
+
+namespace inspect = qtk::inspect;
+
+// A modal that the script leaves up this long fails the case instead of hanging it.
+constexpr qint64 modal_patience_ms = 30000;
+
+void send_mouse(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButton button) {
+  const Qt::MouseButtons held =
+      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+  QMouseEvent e(type, at, w.mapToGlobal(at), button, held, Qt::NoModifier);
+  QApplication::sendEvent(&w, &e);
+}
+
+void click_at(QWidget& w, QPointF at) {
+  QPointer<QWidget> guard(&w);
+  send_mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton);
+  if (guard) send_mouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+}
+
+void click_centre(QWidget& w) { click_at(w, QRectF(w.rect()).center()); }
+
+// As the window manager closes a window: through its native window, which
+// asks the widget.
+void send_close(QWidget& w) {
+  QCloseEvent e;
+  if (QWindow* handle = w.windowHandle())
+    QApplication::sendEvent(handle, &e);
+  else
+    QApplication::sendEvent(&w, &e);
+}
+
+QMessageBox::StandardButton standard_for(int answer) {
+  switch (answer) {
+    case tk::vbOK:
+      return QMessageBox::Ok;
+    case tk::vbYes:
+      return QMessageBox::Yes;
+    case tk::vbNo:
+      return QMessageBox::No;
+    default:
+      return QMessageBox::NoButton;
+  }
+}
+
+class QtDriver : public Driver {
+ public:
+  QtDriver() { start_poller(); }
+
+  void click(tk::Button& b) override {
+    QWidget* w = inspect::widget(b);
+    if (w->isVisible()) click_centre(*w);
+  }
+
+  void click(tk::Window& w) override {
+    QWidget* top = inspect::widget(w);
+    if (!top->isVisible()) return;
+    for (int y = 0; y < top->height(); y += 2)
+      for (int x = 0; x < top->width(); x += 2)
+        if (!top->childAt(x, y)) return click_at(*top, QPointF(x, y));
+    ADD_FAILURE() << "no background left to click on window " << w.caption();
+  }
+
+  void close_box(tk::Window& w) override {
+    QWidget* top = inspect::widget(w);
+    if (top->isVisible()) send_close(*top);
+  }
+
+  void mouse_down(tk::Picture& p, float x, float y) override {
+    QWidget* w = inspect::widget(p);
+    if (!w->isVisible()) return;
+    const double border = (w->width() - p.draw_width()) / 2.0;
+    const QPointF at(x + border, y + border);
+    QPointer<QWidget> guard(w);
+    send_mouse(*w, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    if (guard) send_mouse(*w, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+  }
+
+  // processEvents rather than a nested exec(): once the program has ended, Qt
+  // refuses to start a loop, and time must still pass for the case.
+  void wait(int ms) override {
+    QDeadlineTimer deadline(std::max(0, ms), Qt::PreciseTimer);
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.setSingleShot(true);
+    wake.start(std::max(0, ms));
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+  }
+
+  tk::Color pixel(const tk::Surface& s, int x, int y) override { return inspect::pixel(s, x, y); }
+
+  tk::Rect ink(const tk::Surface& s, tk::Color c) override {
+    const QImage& image = inspect::retained(s);
+    const double r = inspect::ratio(s);
+    const QRgb want = qRgb(c.r, c.g, c.b) & 0xffffff;
+    int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if ((image.pixel(x, y) & 0xffffff) == want)
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    if (x1 < 0) return {};
+    // Logical x covers device pixels floor(x * r) up to floor((x + 1) * r) - 1.
+    const auto logical = [r](int d) { return static_cast<int>(std::ceil((d + 1) / r - 1e-9)) - 1; };
+    return {logical(x0), logical(y0), logical(x1) - logical(x0) + 1, logical(y1) - logical(y0) + 1};
+  }
+
+  bool on_screen(const tk::Window& w) override { return inspect::widget(w)->isVisible(); }
+  bool ended() override { return binding_.ended(); }
+
+ private:
+  // Qt never runs a timer's handler inside itself, so a script that opens a
+  // modal from inside a modal needs a poller of its own for the inner one.
+  void start_poller() {
+    auto t = std::make_unique<QTimer>();
+    t->setTimerType(Qt::PreciseTimer);
+    t->setInterval(1);
+    QObject::connect(t.get(), &QTimer::timeout, t.get(), [this] { poll(); });
+    t->start();
+    pollers_.push_back(std::move(t));
+  }
+
+  void poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    if (modal != watched_) watched_ = modal, since_.start();
+    if (std::find(playing_.begin(), playing_.end(), modal) != playing_.end()) return;
+    playing_.push_back(modal);
+    start_poller();
+    if (since_.elapsed() > modal_patience_ms) {
+      ADD_FAILURE() << "modal left up for " << modal_patience_ms
+                    << " ms: " << modal->windowTitle().toStdString();
+      send_close(*modal);
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      answer_box(*box);
+    } else if (tk::Window* w = inspect::window_of(modal)) {
+      act_on(*w);
+    }
+    pollers_.pop_back();
+    std::erase(playing_, modal);
+  }
+
+  void answer_box(QMessageBox& box) {
+    const std::string text = inspect::box_text(box);
+    if (!answer) ADD_FAILURE() << "message box with no player to answer it: " << text;
+    const int a = answer ? answer(text) : 0;
+    QAbstractButton* button = box.button(standard_for(a));
+    if (!button) {
+      if (answer) ADD_FAILURE() << "player gave answer " << a << " to box: " << text;
+      button = box.escapeButton();
+    }
+    if (button) click_centre(*button);
+  }
+
+  void act_on(tk::Window& w) {
+    if (act) return act(w);
+    ADD_FAILURE() << "modal window \"" << w.caption() << "\" with no player to act on it";
+    close_box(w);
+  }
+
+  qtk::Binding binding_;
+  std::vector<std::unique_ptr<QTimer>> pollers_;  // innermost last
+  std::vector<QWidget*> playing_;                 // modals whose script is running now
+  QWidget* watched_ = nullptr;
+  QElapsedTimer since_;
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> make_driver() {
+  // A case that ended the program told Qt to quit, and Qt then refuses every
+  // event loop (message boxes, modal windows) until exec() runs once more.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+  return std::make_unique<QtDriver>();
+}
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  qtk::prepare_application(app);
+  return RUN_ALL_TESTS();
+}

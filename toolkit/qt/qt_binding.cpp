@@ -1,0 +1,75 @@
+#include "toolkit/qt/qt_binding.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QIcon>
+#include <QPalette>
+#include <QPixmap>
+
+#include "toolkit/form.h"
+#include "toolkit/qt/qt_images.h"
+#include "toolkit/qt/qt_message_box.h"
+#include "toolkit/qt/qt_window.h"
+
+namespace qtk {
+
+void prepare_application(QApplication& app) {
+  // The lifecycle decides when the program ends. Qt's own rule posts a quit
+  // that a later nested loop can deliver, with the next window on screen; the
+  // two settings are independent in Qt 6.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  QCoreApplication::setQuitLockEnabled(false);
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(desktop_id));
+  const QImage icon = named_image("icon");
+  if (!icon.isNull()) app.setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+}
+
+Binding::Binding() { tk::set_platform(this); }
+
+Binding::~Binding() {
+  tk::Lifecycle::reset();
+  tk::set_platform(nullptr);
+}
+
+std::unique_ptr<tk::Window> Binding::create_window(const tk::WindowSpec& spec) {
+  return std::make_unique<Window>(spec);
+}
+
+int Binding::message_box(const std::string& text, const std::string& title, tk::Buttons buttons,
+                         tk::Window* owner) {
+  return qtk::message_box(text, title, buttons,
+                          owner ? static_cast<Window*>(owner)->client() : nullptr);
+}
+
+void Binding::run_modal(tk::Window& window, const std::function<bool()>& done) {
+  auto& w = static_cast<Window&>(window);
+  QEventLoop loop;
+  w.set_modal_loop(&loop);
+  // exec() gives -1 at once once the application was told to quit.
+  while (!done())
+    if (loop.exec() < 0) break;
+  w.set_modal_loop(nullptr);
+}
+
+tk::Color Binding::system_color(tk::SysColor which) const {
+  const QColor c = QApplication::palette().color(which == tk::SysColor::window ? QPalette::Base
+                                                                               : QPalette::Button);
+  return tk::RGB(c.red(), c.green(), c.blue());
+}
+
+std::uint64_t Binding::clock_seed() {
+  return static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
+}
+
+void Binding::defer(std::function<void()> fn) {
+  QMetaObject::invokeMethod(
+      &context_, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
+}
+
+void Binding::quit() {
+  ended_ = true;
+  QCoreApplication::exit(0);
+}
+
+}  // namespace qtk

@@ -1,0 +1,49 @@
+// The Qt binding as a tk::Platform, on a QApplication that already exists:
+// the program makes one through QtPlatform, the tests one per run and a fresh
+// binding per case. It implements all of toolkit.h; what it cannot know is a
+// frame the platform does not report, so there the client area is the whole
+// outer size.
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "toolkit/toolkit.h"
+
+class QApplication;
+
+namespace qtk {
+
+// The id of the desktop entry, from which Wayland takes the window icon.
+inline constexpr char desktop_id[] = "io.github.pennavel.Pennavel";
+
+// Settings every QApplication of the program needs before the first window.
+void prepare_application(QApplication& app);
+
+class Binding : public tk::Platform {
+ public:
+  Binding();            // installs itself
+  ~Binding() override;  // destroys every form, then uninstalls itself
+  Binding(const Binding&) = delete;
+  Binding& operator=(const Binding&) = delete;
+
+  // Whether the event loop was told to quit: the program is over.
+  bool ended() const { return ended_; }
+
+  std::unique_ptr<tk::Window> create_window(const tk::WindowSpec& spec) override;
+  int message_box(const std::string& text, const std::string& title, tk::Buttons buttons,
+                  tk::Window* owner) override;
+  void run_modal(tk::Window& window, const std::function<bool()>& done) override;
+  double twips_per_pixel_x() const override { return 15; }
+  double twips_per_pixel_y() const override { return 15; }
+  tk::Color system_color(tk::SysColor which) const override;
+  std::uint64_t clock_seed() override;
+  void defer(std::function<void()> fn) override;
+  void quit() override;
+
+ private:
+  QObject context_;  // deferred work dies with the binding
+  bool ended_ = false;
+};
+
+}  // namespace qtk

@@ -1,0 +1,142 @@
+#include "toolkit/qt/qt_canvas.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "toolkit/qt/qt_text.h"
+
+namespace qtk {
+namespace {
+
+int device_floor(double v) { return static_cast<int>(std::floor(v + 1e-9)); }
+QRgb rgb(tk::Color c) { return qRgb(c.r, c.g, c.b); }
+
+}  // namespace
+
+void Canvas::resize(int width, int height, double ratio, tk::Color background) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (width == width_ && height == height_ && ratio == ratio_ && !image_.isNull()) return;
+  QImage next(std::max(1, device_floor(width * ratio)), std::max(1, device_floor(height * ratio)),
+              QImage::Format_RGB32);
+  next.fill(rgb(background));
+  if (!image_.isNull()) {
+    QPainter p(&next);
+    if (ratio == ratio_) {
+      p.drawImage(QPoint(0, 0), image_);
+    } else {
+      const QSize scaled(device_floor(image_.width() * ratio / ratio_),
+                         device_floor(image_.height() * ratio / ratio_));
+      p.drawImage(QPoint(0, 0),
+                  image_.scaled(scaled, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+  }
+  next.setDevicePixelRatio(ratio);
+  image_ = std::move(next);
+  width_ = width;
+  height_ = height;
+  ratio_ = ratio;
+}
+
+void Canvas::clear(tk::Color background) { image_.fill(rgb(background)); }
+
+void Canvas::fill_device(int x0, int y0, int x1, int y1, tk::Color c) {
+  x0 = std::max(0, x0);
+  y0 = std::max(0, y0);
+  x1 = std::min(image_.width() - 1, x1);
+  y1 = std::min(image_.height() - 1, y1);
+  const QRgb v = rgb(c);
+  for (int y = y0; y <= y1; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    std::fill(row + x0, row + x1 + 1, v);
+  }
+}
+
+// One logical pixel covers the device pixels from floor(x * ratio) up to, not
+// including, floor((x + 1) * ratio): neighbours never overlap or leave gaps.
+void Canvas::plot(int x, int y, tk::Color c) {
+  fill_device(device_floor(x * ratio_), device_floor(y * ratio_),
+              device_floor((x + 1) * ratio_) - 1, device_floor((y + 1) * ratio_) - 1, c);
+}
+
+void Canvas::fill(tk::Point a, tk::Point b, tk::Color c) {
+  const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+  const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+  fill_device(device_floor(x0 * ratio_), device_floor(y0 * ratio_),
+              device_floor((x1 + 1) * ratio_) - 1, device_floor((y1 + 1) * ratio_) - 1, c);
+}
+
+// Four one-pixel strips, not a pen: a pen's outline covers one pixel more each
+// way, or straddles the edge at ratio 2.
+void Canvas::box(tk::Point a, tk::Point b, tk::Color c) {
+  const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+  const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+  fill({x0, y0}, {x1, y0}, c);
+  fill({x0, y1}, {x1, y1}, c);
+  fill({x0, y0}, {x0, y1}, c);
+  fill({x1, y0}, {x1, y1}, c);
+}
+
+void Canvas::line(tk::Point a, tk::Point b, tk::Color c) {
+  int x = a.x, y = a.y;
+  const int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
+  const int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    plot(x, y, c);
+    if (x == b.x && y == b.y) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) err += dy, x += sx;
+    if (e2 <= dx) err += dx, y += sy;
+  }
+}
+
+void Canvas::text(tk::Point top_left, const std::string& text, const QFont& font, tk::Color c) {
+  // Text stays antialiased, as the labels are: aliased, small faces lose the
+  // dots of their i's. Its strokes' cores still carry the exact colour.
+  QPainter p(&image_);
+  p.setFont(font);
+  p.setPen(to_qt(c));
+  // drawText(QPoint) places the baseline; the game gives the top-left corner.
+  const QFontMetrics m = p.fontMetrics();
+  const QStringList lines = with_line_breaks(text).split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    p.drawText(QPoint(top_left.x, top_left.y + m.ascent() + static_cast<int>(i) * m.lineSpacing()),
+               lines[i]);
+}
+
+// Pixel by pixel like the drawings, so a 32 x 32 image stays crisp at 150 %
+// too; partly transparent pixels are blended over what is there.
+void Canvas::draw_image(const QImage& picture) {
+  if (picture.isNull()) return;
+  const QImage src = picture.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < src.width(); ++x) {
+      const QRgb s = src.pixel(x, y);
+      const int a = qAlpha(s);
+      if (a == 0) continue;
+      if (a < 255) {
+        const tk::Color under = pixel(x, y);
+        const auto mix = [a](int top, int bottom) {
+          return (top * a + bottom * (255 - a) + 127) / 255;
+        };
+        plot(x, y, tk::RGB(mix(qRed(s), under.r), mix(qGreen(s), under.g), mix(qBlue(s), under.b)));
+      } else {
+        plot(x, y, tk::RGB(qRed(s), qGreen(s), qBlue(s)));
+      }
+    }
+}
+
+tk::Color Canvas::pixel(int x, int y) const {
+  const int dx = device_floor(x * ratio_), dy = device_floor(y * ratio_);
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || dx >= image_.width() ||
+      dy >= image_.height())
+    return {};
+  const QRgb v = image_.pixel(dx, dy);
+  return {static_cast<std::uint8_t>(qRed(v)), static_cast<std::uint8_t>(qGreen(v)),
+          static_cast<std::uint8_t>(qBlue(v))};
+}
+
+}  // namespace qtk

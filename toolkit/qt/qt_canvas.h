@@ -1,0 +1,48 @@
+// The retained image behind a picture area or a window's client area: a
+// QImage at the screen's device pixel ratio. Boxes and lines are set pixel by
+// pixel in device pixels, so corners are exact at any ratio; text goes through
+// QPainter, antialiased, so it is rendered at full device resolution.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <string>
+
+#include "toolkit/toolkit.h"
+
+namespace qtk {
+
+class Canvas {
+ public:
+  int width() const { return width_; }  // logical pixels
+  int height() const { return height_; }
+  double ratio() const { return ratio_; }
+  const QImage& image() const { return image_; }
+
+  // Keeps what is drawn where the old and new sizes overlap; a new ratio
+  // scales the old drawing to it.
+  void resize(int width, int height, double ratio, tk::Color background);
+  void clear(tk::Color background);
+  void fill(tk::Point a, tk::Point b, tk::Color c);  // inclusive, any order, clipped
+  void line(tk::Point a, tk::Point b, tk::Color c);  // both ends included
+  void box(tk::Point a, tk::Point b, tk::Color c);
+  void text(tk::Point top_left, const std::string& text, const QFont& font, tk::Color c);
+  void draw_image(const QImage& picture);  // at the top left, logical size
+  tk::Color pixel(int x, int y) const;     // logical; black outside
+
+ private:
+  void fill_device(int x0, int y0, int x1, int y1, tk::Color c);  // inclusive, clipped
+  void plot(int x, int y, tk::Color c);
+  int width_ = 0, height_ = 0;
+  double ratio_ = 1;
+  QImage image_;
+};
+
+// Whatever holds a canvas: picture areas and windows.
+class HasCanvas {
+ public:
+  virtual ~HasCanvas() = default;
+  virtual const Canvas& canvas() const = 0;
+};
+
+}  // namespace qtk

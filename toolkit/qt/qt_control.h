@@ -1,0 +1,55 @@
+// What every control of the Qt binding shares: a child widget of its window's
+// client area, placed in device-independent pixels.
+#pragma once
+
+#include <QWidget>
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "toolkit/toolkit.h"
+
+namespace qtk {
+
+class Window;
+
+// The Qt widget behind a toolkit object, for the binding and its tests.
+class HasWidget {
+ public:
+  virtual ~HasWidget() = default;
+  virtual QWidget* widget() const = 0;
+};
+
+template <class Base, class W>
+class Control : public Base, public HasWidget {
+ public:
+  // Takes the widget, already a child of the window's client area.
+  Control(Window& owner, const std::string& name, W* widget)
+      : Base(name), owner_(owner), w_(widget) {
+    w_->setGeometry(0, 0, 0, 0);
+    w_->show();  // shown with the window unless hidden
+  }
+  void move(int left, int top) override { move(left, top, rect_.width, rect_.height); }
+  void move(int left, int top, int width, int height) override {
+    rect_ = {left, top, width, height};
+    w_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    resized();
+  }
+  tk::Rect geometry() const override { return rect_; }
+  void set_visible(bool visible) override { w_->setVisible(visible); }
+  bool visible() const override { return !w_->isHidden(); }
+  QWidget* widget() const override { return w_.get(); }
+  Window& owner() const { return owner_; }
+
+ protected:
+  virtual void resized() {}
+  W& w() const { return *w_; }
+
+  Window& owner_;
+  tk::Rect rect_;
+
+ private:
+  std::unique_ptr<W> w_;
+};
+
+}  // namespace qtk

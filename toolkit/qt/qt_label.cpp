@@ -1,0 +1,65 @@
+#include "toolkit/qt/qt_label.h"
+
+#include <QMouseEvent>
+
+#include "toolkit/form.h"
+#include "toolkit/qt/qt_fonts.h"
+#include "toolkit/qt/qt_text.h"
+#include "toolkit/qt/qt_window.h"
+
+namespace qtk {
+
+void LabelWidget::mousePressEvent(QMouseEvent* e) {
+  pressed_ = e->button() == Qt::LeftButton;
+  e->accept();
+}
+
+void LabelWidget::mouseReleaseEvent(QMouseEvent* e) {
+  const bool click =
+      pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+  pressed_ = false;
+  e->accept();
+  if (click && clicked) clicked();
+}
+
+Label::Label(Window& owner, const std::string& name)
+    : Control(owner, name, new LabelWidget(owner.client())), font_(owner.spec().font) {
+  w().setTextFormat(Qt::PlainText);
+  w().setWordWrap(true);
+  w().setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  w().clicked = [this] {
+    tk::Lifecycle::input(owner_, [this] {
+      if (on_click) on_click();
+    });
+  };
+}
+
+void Label::set_caption(const std::string& text) {
+  caption_ = text;
+  w().setText(with_line_breaks(text));
+}
+
+void Label::set_fore_color(tk::Color c) {
+  fore_ = c;
+  QPalette p = w().palette();
+  p.setColor(QPalette::WindowText, to_qt(c));
+  w().setPalette(p);
+}
+
+void Label::set_font(const tk::Font& f) {
+  font_ = f;
+  w().setFont(to_qfont(f));
+}
+
+void Label::set_boxed(bool boxed) {
+  w().setFrameStyle(boxed ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+  w().setLineWidth(1);
+  w().setAutoFillBackground(boxed);
+  if (boxed) {
+    QPalette p = w().palette();
+    p.setColor(QPalette::Window, to_qt(tk::system_color(tk::SysColor::button_face)));
+    w().setPalette(p);
+  }
+}
+
+}  // namespace qtk

@@ -1,0 +1,57 @@
+#include "toolkit/qt/qt_message_box.h"
+
+#include <QAbstractButton>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <memory>
+
+#include "toolkit/qt/qt_text.h"
+
+namespace qtk {
+namespace {
+
+constexpr const char* text_property = "pennavel_text";
+
+}  // namespace
+
+int message_box(const std::string& text, const std::string& title, tk::Buttons buttons,
+                QWidget* owner) {
+  // On the heap: the owner deletes its children when the process is torn
+  // down from inside the box (the X connection lost), and a box on the stack
+  // would then be freed twice.
+  QPointer<QMessageBox> box = new QMessageBox(owner);
+  box->setIcon(QMessageBox::NoIcon);
+  box->setWindowTitle(to_qt(title));
+  box->setTextFormat(Qt::PlainText);
+  box->setText(with_line_breaks(text));
+  box->setProperty(text_property, to_qt(text));
+  // The labels a Japanese desktop shows, whatever the locale here.
+  if (buttons == tk::Buttons::ok) {
+    QAbstractButton* ok = box->addButton(QMessageBox::Ok);
+    ok->setText(QStringLiteral("OK"));
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(ok);
+  } else {
+    box->addButton(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    QAbstractButton* no = box->addButton(QMessageBox::No);
+    no->setText(QStringLiteral("いいえ(&N)"));
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setEscapeButton(no);
+  }
+  // No icons on the buttons either, whatever the desktop theme likes.
+  for (QAbstractButton* b : box->buttons()) b->setIcon(QIcon());
+  box->exec();
+  if (!box) return buttons == tk::Buttons::ok ? tk::vbOK : tk::vbNo;
+  const std::unique_ptr<QMessageBox> done(box.data());
+  if (buttons == tk::Buttons::ok) return tk::vbOK;
+  QAbstractButton* clicked = done->clickedButton();
+  return clicked && done->standardButton(clicked) == QMessageBox::Yes ? tk::vbYes : tk::vbNo;
+}
+
+std::string message_box_text(const QMessageBox& box) {
+  return from_qt(box.property(text_property).toString());
+}
+
+}  // namespace qtk

@@ -1,0 +1,130 @@
+#include "toolkit/qt/qt_picture.h"
+
+#include <qdrawutil.h>
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "toolkit/form.h"
+#include "toolkit/qt/qt_fonts.h"
+#include "toolkit/qt/qt_images.h"
+#include "toolkit/qt/qt_window.h"
+
+namespace qtk {
+
+PictureWidget::PictureWidget(Picture& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureWidget::paintEvent(QPaintEvent*) {
+  owner_.follow_ratio();
+  QPainter p(this);
+  const int b = tk::border_width(owner_.border());
+  if (owner_.border() == tk::Border::flat) {
+    // Strips, not a pen, so the line stays one pixel wide at any ratio.
+    const int w = width(), h = height();
+    for (const QRect r :
+         {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+      p.fillRect(r, Qt::black);
+  } else if (owner_.border() == tk::Border::sunken) {
+    qDrawWinPanel(&p, rect(), palette(), true);
+  }
+  p.drawImage(QPointF(b, b), owner_.canvas().image());
+}
+
+void PictureWidget::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  owner_.mouse_down(e->button(), e->modifiers(), e->position());
+}
+
+Picture::Picture(Window& owner, const std::string& name)
+    : Control(owner, name, new PictureWidget(*this, owner.client())) {
+  resize_canvas(w().devicePixelRatioF());
+}
+
+void Picture::resize_canvas(double ratio) {
+  const int b = tk::border_width(border_);
+  canvas_.resize(rect_.width - 2 * b, rect_.height - 2 * b, ratio, background_);
+}
+
+void Picture::resized() {
+  resize_canvas(canvas_.ratio());
+  w().update();
+}
+
+void Picture::follow_ratio() {
+  if (w().devicePixelRatioF() != canvas_.ratio()) resize_canvas(w().devicePixelRatioF());
+}
+
+void Picture::set_border(tk::Border b) {
+  border_ = b;
+  resized();
+}
+
+void Picture::set_image(const std::string& name) {
+  image_name_ = name;
+  image_ = named_image(name);
+  canvas_.draw_image(image_);
+  w().update();
+}
+
+void Picture::clear() {
+  canvas_.clear(background_);
+  canvas_.draw_image(image_);  // the image is the ground that clearing returns to
+  w().update();
+}
+
+void Picture::draw_line(tk::Point a, tk::Point b, tk::Color c) {
+  canvas_.line(a, b, c);
+  w().update();
+}
+
+void Picture::draw_box(tk::Point a, tk::Point b, tk::Color c) {
+  canvas_.box(a, b, c);
+  w().update();
+}
+
+void Picture::draw_fill(tk::Point a, tk::Point b, tk::Color c) {
+  canvas_.fill(a, b, c);
+  w().update();
+}
+
+void Picture::draw_text(tk::Point at, const std::string& text, const tk::Font& f, tk::Color c) {
+  canvas_.text(at, text, to_qfont(f), c);
+  w().update();
+}
+
+namespace {
+
+std::int16_t button_code(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton:
+      return 1;
+    case Qt::RightButton:
+      return 2;
+    case Qt::MiddleButton:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+std::int16_t shift_code(Qt::KeyboardModifiers m) {
+  return static_cast<std::int16_t>((m & Qt::ShiftModifier ? 1 : 0) |
+                                   (m & Qt::ControlModifier ? 2 : 0) |
+                                   (m & Qt::AltModifier ? 4 : 0));
+}
+
+}  // namespace
+
+// Positions stay unrounded: fractional at 150 %, and the game rounds them itself.
+void Picture::mouse_down(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPointF at) {
+  const double b = tk::border_width(border_);
+  const auto x = static_cast<float>(at.x() - b), y = static_cast<float>(at.y() - b);
+  const std::int16_t code = button_code(button), shift = shift_code(mods);
+  tk::Lifecycle::input(owner_, [this, code, shift, x, y] {
+    if (on_mouse_down) on_mouse_down(code, shift, x, y);
+  });
+}
+
+}  // namespace qtk

@@ -1,0 +1,25 @@
+#include "toolkit/qt/qt_platform.h"
+
+#include <QApplication>
+
+#include "toolkit/qt/qt_binding.h"
+
+struct QtPlatform::Impl {
+  Impl(int& argc, char** argv) : app(argc, argv), binding(std::make_unique<qtk::Binding>()) {
+    qtk::prepare_application(app);
+  }
+  ~Impl() { binding.reset(); }  // every form and widget goes before the application
+  QApplication app;
+  std::unique_ptr<qtk::Binding> binding;
+};
+
+QtPlatform::QtPlatform(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
+
+QtPlatform::~QtPlatform() = default;
+
+int QtPlatform::run() {
+  // The start-up may already have ended the program; exec() would then wait
+  // for a quit that never comes.
+  if (impl_->binding->ended()) return 0;
+  return QApplication::exec();
+}

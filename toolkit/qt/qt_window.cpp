@@ -1,0 +1,270 @@
+#include "toolkit/qt/qt_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/form.h"
+#include "toolkit/qt/qt_button.h"
+#include "toolkit/qt/qt_fonts.h"
+#include "toolkit/qt/qt_images.h"
+#include "toolkit/qt/qt_label.h"
+#include "toolkit/qt/qt_picture.h"
+#include "toolkit/qt/qt_text.h"
+#include "toolkit/qt/qt_timer.h"
+
+namespace qtk {
+namespace {
+
+Qt::WindowFlags frame_flags(const tk::WindowSpec& spec) {
+  // A dialog-type window has no minimize box and stays off the taskbar once
+  // it has an owner; fixed size takes the maximize box away on most managers.
+  const bool dialog = spec.frame == tk::Frame::dialog || !spec.taskbar;
+  Qt::WindowFlags f = (dialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint |
+                      Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (spec.frame == tk::Frame::single) f |= Qt::WindowMinimizeButtonHint;
+  return f;
+}
+
+}  // namespace
+
+// ---- WindowWidget ------------------------------------------------------------
+
+WindowWidget::WindowWidget(Window& owner)
+    : QWidget(nullptr, frame_flags(owner.spec())), owner_(owner) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void WindowWidget::paintEvent(QPaintEvent*) { owner_.paint(*this); }
+
+// The close box never closes by itself: the lifecycle unloads the form, which
+// hides the window, or ignores it while another window is modal.
+void WindowWidget::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  tk::Lifecycle::close_box(owner_);
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent* e) {
+  pressed_ = e->button() == Qt::LeftButton;
+  e->accept();
+}
+
+void WindowWidget::mouseReleaseEvent(QMouseEvent* e) {
+  const bool click =
+      pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+  pressed_ = false;
+  e->accept();
+  if (!click) return;
+  Window& w = owner_;
+  tk::Lifecycle::input(w, [&w] {
+    if (w.on_click) w.on_click();
+  });
+}
+
+// The frame is known only once the window is mapped: at once on Wayland and
+// offscreen, later under an X window manager (see Window::paint).
+void WindowWidget::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  owner_.fit_frame();
+}
+
+void WindowWidget::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  owner_.fit_canvas();
+}
+
+void WindowWidget::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  owner_.fit_frame();
+}
+
+// ---- Window ------------------------------------------------------------------
+
+Window::Window(const tk::WindowSpec& spec)
+    : spec_(spec), caption_(spec.caption), widget_(std::make_unique<WindowWidget>(*this)) {
+  set_font(spec.font);
+  widget_->setWindowTitle(to_qt(caption_));
+  widget_->setFont(to_qfont(spec.font));
+  const QImage icon = named_image(spec.icon);
+  if (!icon.isNull()) widget_->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+  apply_size();
+}
+
+Window::~Window() = default;
+
+QWidget* Window::client() const { return widget_.get(); }
+
+tk::Label& Window::add_label(const std::string& name) {
+  controls_.push_back(std::make_unique<Label>(*this, name));
+  return static_cast<tk::Label&>(*controls_.back());
+}
+
+tk::Button& Window::add_button(const std::string& name) {
+  controls_.push_back(std::make_unique<Button>(*this, name));
+  return static_cast<tk::Button&>(*controls_.back());
+}
+
+tk::Picture& Window::add_picture(const std::string& name) {
+  controls_.push_back(std::make_unique<Picture>(*this, name));
+  return static_cast<tk::Picture&>(*controls_.back());
+}
+
+tk::Timer& Window::add_timer(const std::string& name) {
+  timers_.push_back(std::make_unique<Timer>(*this, name));
+  return *timers_.back();
+}
+
+std::vector<tk::Control*> Window::controls() const {
+  std::vector<tk::Control*> v;
+  for (const auto& c : controls_) v.push_back(c.get());
+  return v;
+}
+
+std::vector<tk::Timer*> Window::timers() const {
+  std::vector<tk::Timer*> v;
+  for (const auto& t : timers_) v.push_back(t.get());
+  return v;
+}
+
+// Qt's coordinates are 1/96-inch pixels whatever the screen's scale, and the
+// binding reports 15 twips for each of them.
+void Window::set_outer_size_twips(int width, int height) {
+  outer_ = QSize(static_cast<int>(std::lround(width / tk::twips_per_pixel_x())),
+                 static_cast<int>(std::lround(height / tk::twips_per_pixel_y())));
+  apply_size();
+}
+
+void Window::set_caption(const std::string& text) {
+  caption_ = text;
+  widget_->setWindowTitle(to_qt(text));
+}
+
+// Never smaller than the pictures and buttons need, whatever frame the
+// platform claims; labels may reach past the edge by design.
+QSize Window::least_client() const {
+  QSize least(1, 1);
+  for (const auto& c : controls_) {
+    if (!dynamic_cast<const tk::Picture*>(c.get()) && !dynamic_cast<const tk::Button*>(c.get()))
+      continue;
+    const tk::Rect r = c->geometry();
+    least = least.expandedTo(QSize(r.left + r.width, r.top + r.height));
+  }
+  return least;
+}
+
+void Window::apply_size() {
+  const QSize client = (outer_ - frame_).expandedTo(least_client());
+  widget_->setFixedSize(client);
+  fit_canvas();
+}
+
+void Window::fit_canvas() {
+  canvas_.resize(widget_->width(), widget_->height(), widget_->devicePixelRatioF(),
+                 spec_.background);
+}
+
+QSize Window::reported_frame() const {
+  const QWindow* handle = widget_->windowHandle();
+  if (!handle || !widget_->isVisible()) return frame_;
+  const QMargins m = handle->frameMargins();
+  return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+void Window::fit_frame() {
+  const QSize frame = reported_frame();
+  if (frame == frame_ || frame.width() < 0 || frame.height() < 0) return;
+  const bool first = !framed_;
+  frame_ = frame;
+  framed_ = true;
+  apply_size();
+  if (first) place(placed_on_);  // centred by its outer size, now that it is known
+}
+
+void Window::place(const QWidget* owner) {
+  const bool on_owner = spec_.start == tk::StartPos::owner_centre && owner && owner->isVisible();
+  QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  const QRect area = on_owner ? owner->frameGeometry()
+                     : screen ? screen->availableGeometry()
+                              : QRect();
+  if (area.isNull()) return;
+  QPoint at(area.left() + (area.width() - outer_.width()) / 2,
+            area.top() + (area.height() - outer_.height()) / 2);
+  if (screen) {
+    // Keep the caption bar reachable.
+    const QRect avail = screen->availableGeometry();
+    at.setX(std::max(at.x(), avail.left()));
+    at.setY(std::max(at.y(), avail.top()));
+  }
+  widget_->move(at);
+}
+
+void Window::show(bool modal, tk::Window* owner) {
+  if (widget_->isVisible()) {
+    widget_->raise();
+    widget_->activateWindow();
+    return;
+  }
+  auto* o = static_cast<Window*>(owner);
+  widget_->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+  // The owner as transient parent: Wayland centres a modal window on it and
+  // window managers keep it above the owner and off the taskbar.
+  widget_->winId();
+  if (QWindow* handle = widget_->windowHandle())
+    handle->setTransientParent(modal && o ? o->widget_->windowHandle() : nullptr);
+  placed_on_ = o ? o->widget_.get() : nullptr;
+  place(placed_on_);
+  widget_->show();
+  widget_->raise();
+  widget_->activateWindow();
+}
+
+void Window::hide() {
+  widget_->hide();
+  if (modal_loop_) modal_loop_->quit();
+}
+
+bool Window::shown() const { return widget_->isVisible(); }
+
+void Window::paint(QWidget& on) {
+  // An X window manager reports its frame a little after mapping, with no
+  // event of its own; the window is painted once it is framed.
+  if (reported_frame() != frame_) QTimer::singleShot(0, widget_.get(), [this] { fit_frame(); });
+  if (on.devicePixelRatioF() != canvas_.ratio()) fit_canvas();
+  QPainter p(&on);
+  p.drawImage(QPointF(0, 0), canvas_.image());
+}
+
+void Window::clear() {
+  canvas_.clear(spec_.background);
+  widget_->update();
+}
+
+void Window::draw_line(tk::Point a, tk::Point b, tk::Color c) {
+  canvas_.line(a, b, c);
+  widget_->update();
+}
+
+void Window::draw_box(tk::Point a, tk::Point b, tk::Color c) {
+  canvas_.box(a, b, c);
+  widget_->update();
+}
+
+void Window::draw_fill(tk::Point a, tk::Point b, tk::Color c) {
+  canvas_.fill(a, b, c);
+  widget_->update();
+}
+
+void Window::draw_text(tk::Point at, const std::string& text, const tk::Font& f, tk::Color c) {
+  canvas_.text(at, text, to_qfont(f), c);
+  widget_->update();
+}
+
+}  // namespace qtk

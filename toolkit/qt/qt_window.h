@@ -1,0 +1,103 @@
+// A window: a top-level QWidget whose client area is a retained drawing
+// surface, with the controls as its children. Its close box asks the lifecycle
+// instead of closing, and its outer size includes the frame once the platform
+// reports one.
+#pragma once
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "toolkit/qt/qt_canvas.h"
+
+namespace qtk {
+
+class Window;
+
+class WindowWidget : public QWidget {
+ public:
+  explicit WindowWidget(Window& owner);
+  Window& owner() const { return owner_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  Window& owner_;
+  bool pressed_ = false;
+};
+
+class Window : public tk::Window, public HasCanvas {
+ public:
+  explicit Window(const tk::WindowSpec& spec);
+  ~Window() override;
+
+  tk::Label& add_label(const std::string& name) override;
+  tk::Button& add_button(const std::string& name) override;
+  tk::Picture& add_picture(const std::string& name) override;
+  tk::Timer& add_timer(const std::string& name) override;
+  std::vector<tk::Control*> controls() const override;
+  std::vector<tk::Timer*> timers() const override;
+
+  const tk::WindowSpec& spec() const override { return spec_; }
+  void set_outer_size_twips(int width, int height) override;
+  void set_caption(const std::string& text) override;
+  std::string caption() const override { return caption_; }
+
+  void show(bool modal, tk::Window* owner) override;
+  void hide() override;
+  bool shown() const override;
+
+  tk::Color background() const override { return spec_.background; }
+  int draw_width() const override { return canvas_.width(); }
+  int draw_height() const override { return canvas_.height(); }
+  void clear() override;
+  const Canvas& canvas() const override { return canvas_; }
+
+  QWidget* client() const;
+  QSize outer_size() const { return outer_; }  // in pixels, as last set
+  // A modal loop for this window, which hiding it ends.
+  void set_modal_loop(QEventLoop* loop) { modal_loop_ = loop; }
+  void paint(QWidget& on);
+  // Brings the client area in line with the outer size and the frame the
+  // platform reports now.
+  void fit_frame();
+  void fit_canvas();
+
+ protected:
+  void draw_line(tk::Point a, tk::Point b, tk::Color c) override;
+  void draw_box(tk::Point a, tk::Point b, tk::Color c) override;
+  void draw_fill(tk::Point a, tk::Point b, tk::Color c) override;
+  void draw_text(tk::Point at, const std::string& text, const tk::Font& f, tk::Color c) override;
+
+ private:
+  void apply_size();
+  void place(const QWidget* owner);
+  QSize least_client() const;
+  QSize reported_frame() const;
+
+  tk::WindowSpec spec_;
+  std::string caption_;
+  QSize outer_{320, 240};
+  QSize frame_{0, 0};
+  bool framed_ = false;  // a frame was reported since the window was shown
+  QPointer<QWidget> placed_on_;
+  QEventLoop* modal_loop_ = nullptr;
+  Canvas canvas_;
+  // Declared after the canvas and before the controls: the controls' widgets
+  // go before the window's, the canvas after.
+  std::unique_ptr<WindowWidget> widget_;
+  std::vector<std::unique_ptr<tk::Control>> controls_;
+  std::vector<std::unique_ptr<tk::Timer>> timers_;
+};
+
+}  // namespace qtk
