@@ -1,5 +1,6 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test, then again under ASan+UBSan
+# make package - build build/pennavel_<version>_<arch>.deb (then: sudo apt-get install ./build/pennavel_*.deb)
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -10,7 +11,8 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # tests of the real program drive it with.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-dev libx11-dev libxtst-dev \
   fonts-ipafont-gothic fonts-liberation fonts-dejavu-core \
-  xvfb xauth xdotool x11-apps x11-utils imagemagick
+  xvfb xauth xdotool x11-apps x11-utils imagemagick \
+  python3 desktop-file-utils appstream dpkg-dev file
 
 .PHONY: deps configure build run test test-asan clean
 
@@ -46,3 +48,8 @@ test-asan: deps
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# The Debian package, from the release build; dpkg-shlibdeps finds the libraries.
+.PHONY: package
+package: build
+	cd $(BUILD) && cpack -G DEB

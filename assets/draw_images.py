@@ -3,9 +3,11 @@
 
     python3 assets/draw_images.py            # writes icon.png, heroine.png, boss.png here
     python3 assets/draw_images.py --preview /tmp/look   # also 8x enlarged copies there
+    python3 assets/draw_images.py --icon 4 OUT.png      # only the icon, 4 times as large
 
 Standard library only. The portraits are 24-bit RGB; the icon is a 16-colour
-palette image whose first entry is transparent.
+palette image whose first entry is transparent. Larger icons repeat each
+pixel (nearest neighbour), so the pixel art stays crisp at every size.
 """
 
 import os
@@ -206,7 +208,7 @@ def rgb_png(art, palette):
     return png(32, 32, 2, 8, rows)
 
 
-def indexed_png(art, palette):
+def indexed_png(art, palette, scale=1):
     """Four bits a pixel; a None colour is transparent."""
     keys = list(palette)
     if len(keys) > 16:
@@ -215,9 +217,11 @@ def indexed_png(art, palette):
     alpha = bytes(0 if palette[k] is None else 255 for k in keys)
     rows = []
     for row in grid(art):
-        idx = [keys.index(ch) for ch in row]
-        rows.append(bytes((idx[i] << 4) | idx[i + 1] for i in range(0, 32, 2)))
-    return png(32, 32, 3, 4, rows, chunk(b"PLTE", plte) + chunk(b"tRNS", alpha))
+        idx = [keys.index(ch) for ch in row for _ in range(scale)]
+        line = bytes((idx[i] << 4) | idx[i + 1] for i in range(0, len(idx), 2))
+        rows.extend([line] * scale)
+    size = 32 * scale
+    return png(size, size, 3, 4, rows, chunk(b"PLTE", plte) + chunk(b"tRNS", alpha))
 
 
 def enlarged(art, palette, scale=8, matte=(255, 255, 255)):
@@ -236,6 +240,14 @@ PICTURES = {
 
 
 def main(argv):
+    if "--icon" in argv:
+        at = argv.index("--icon")
+        scale, out = int(argv[at + 1]), argv[at + 2]
+        if scale < 1:
+            raise SystemExit("the scale is a whole number from 1")
+        with open(out, "wb") as f:
+            f.write(indexed_png(ICON, ICON_PALETTE, scale))
+        return
     preview = argv[argv.index("--preview") + 1] if "--preview" in argv else None
     for name, (art, palette, encode) in PICTURES.items():
         with open(os.path.join(HERE, name + ".png"), "wb") as f:

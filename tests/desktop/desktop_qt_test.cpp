@@ -1,0 +1,272 @@
+// What a Linux desktop makes of the program: the faces its texts are drawn
+// in, the message box labels whatever the desktop's language, and the names
+// a screen reader hears.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRawFont>
+#include <QTest>
+#include <QTextLayout>
+#include <QTranslator>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Module1.h"
+#include "app/forms.h"
+#include "app/openings.h"
+#include "board/Form1.h"
+#include "payout/Form2.h"
+#include "qt_session.h"
+#include "story/Form3.h"
+#include "story/Form4.h"
+#include "toolkit/qt/qt_fonts.h"
+#include "toolkit/qt/qt_inspect.h"
+
+// Failures show texts, not their UTF-16 units.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+namespace inspect = qtk::inspect;
+using Families = std::set<QString>;
+
+// The Debian faces that may stand in, from the packages the program depends on
+// or recommends, and the ones a Japanese desktop commonly has instead; the
+// designer's own face wherever it is installed after all.
+const Families display{"Impact", "Liberation Sans Narrow", "DejaVu Sans Condensed"};
+const Families proportional_ja{"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic", "Noto Sans CJK JP"};
+const Families fixed_ja{"ＭＳ ゴシック", "MS Gothic", "IPAGothic",
+                        "TakaoGothic",   "VL Gothic", "Noto Sans Mono CJK JP"};
+
+// The family of every face that draws part of `text` in `font`, fallbacks
+// for missing glyphs included.
+Families drawing_faces(const QFont& font, const QString& text) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  Families faces;
+  for (const QGlyphRun& run : layout.glyphRuns()) faces.insert(run.rawFont().familyName());
+  return faces;
+}
+
+bool within(const Families& got, const Families& allowed) {
+  for (const QString& f : got)
+    if (!allowed.count(f)) return false;
+  return !got.empty();
+}
+
+std::string names(const Families& fs) {
+  std::string s;
+  for (const QString& f : fs) s += "'" + f.toStdString() + "' ";
+  return s;
+}
+
+TEST(Fonts, every_face_the_game_names_is_drawn_by_an_installed_face_of_its_kind) {
+  Families japanese = proportional_ja;
+  japanese.insert(fixed_ja.begin(), fixed_ja.end());
+  struct Row {
+    const char* role;
+    tk::Font font;
+    QString text;
+    Families allowed;
+  };
+  const std::vector<Row> rows{
+      {"score and level labels", {"Impact", 18, false}, "Score:4800 Level:5", display},
+      {"start label", {"Impact", 18, true}, "Click to Start", display},
+      {"countdown", {"ＭＳ Ｐゴシック", 24, true}, "30", proportional_ja},
+      {"scene text", {"ＭＳ Ｐゴシック", 12, true}, "彼女の名はオルナ。", proportional_ja},
+      {"results window", {"ＭＳ ゴシック", 12, true}, "報酬 完成度 1250 pts", fixed_ja},
+      // The default face is the desktop's; Japanese in it must still find a
+      // Japanese face rather than empty boxes.
+      {"default face, Japanese", {"", 9, false}, "憶えた！判定", japanese},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.role);
+    const QFont f = qtk::to_qfont(row.font);
+    if (!row.font.face.empty()) {
+      const QString family = QFontInfo(f).family();
+      EXPECT_TRUE(row.allowed.count(family)) << family.toStdString();
+    }
+    const Families faces = drawing_faces(f, row.text);
+    EXPECT_TRUE(within(faces, row.allowed)) << names(faces);
+  }
+  // The desktop's own face is whatever it is, but installed.
+  const QString family = QFontInfo(qtk::to_qfont({"", 9, false})).family();
+  EXPECT_TRUE(QFontDatabase::families().contains(family)) << family.toStdString();
+}
+
+// The results window right-aligns its numbers by counting characters: a kana
+// takes exactly two Latin letters' room.
+TEST(Fonts, the_fixed_face_keeps_latin_at_half_the_width_of_kana) {
+  for (const double points : {9.0, 12.0}) {
+    SCOPED_TRACE(points);
+    const QFontMetricsF m(qtk::to_qfont({"ＭＳ ゴシック", points, true}));
+    const double half = m.horizontalAdvance(QStringLiteral("A"));
+    ASSERT_GT(half, 0);
+    EXPECT_EQ(m.horizontalAdvance(QStringLiteral("あ")), 2 * half);
+    EXPECT_EQ(m.horizontalAdvance(QStringLiteral("0")), half);
+    EXPECT_EQ(m.horizontalAdvance(QStringLiteral("円")), 2 * half);
+  }
+}
+
+// ---- message boxes ---------------------------------------------------------
+
+// Qt's own labels for a box's standard buttons, as the loaded translations give.
+QString qt_label(QMessageBox::StandardButton which) {
+  QMessageBox box;
+  return box.addButton(which)->text();
+}
+
+std::set<QString> button_texts(const QMessageBox& box) {
+  std::set<QString> texts;
+  for (QAbstractButton* b : box.buttons()) texts.insert(b->text());
+  return texts;
+}
+
+TEST(MessageBoxes, buttons_read_as_on_a_japanese_desktop_whatever_the_language) {
+  const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* name : {"C", "en_US", "ja_JP", "de_DE", "fr_FR"}) {
+    SCOPED_TRACE(name);
+    const QLocale locale(QString::fromLatin1(name));
+    QLocale::setDefault(locale);
+    // As a desktop in that language does: Qt's translations loaded.
+    QTranslator qt_texts;
+    const bool translated = qt_texts.load(locale, "qtbase", "_", translations);
+    if (translated) QCoreApplication::installTranslator(&qt_texts);
+    if (translated && locale.language() == QLocale::German) {
+      ASSERT_EQ(qt_label(QMessageBox::Yes), QStringLiteral("&Ja")) << "translations not in effect";
+    }
+
+    std::vector<std::set<QString>> seen;
+    {
+      QtSession session;
+      session.on_box = [&](QMessageBox& box) {
+        seen.push_back(button_texts(box));
+        box.escapeButton()->click();  // "no story", then OK on the board's first box
+      };
+      tk::Lifecycle::dispatch(nullptr, [] { openings::show_title(); });
+      QTest::mouseClick(inspect::widget(forms::form3()->window()), Qt::LeftButton, {},
+                        QPoint(300, 280));
+    }
+    QCoreApplication::removeTranslator(&qt_texts);
+    QLocale::setDefault(QLocale::c());
+    const std::vector<std::set<QString>> want{{"はい(&Y)", "いいえ(&N)"}, {"OK"}};
+    EXPECT_EQ(seen, want);
+  }
+}
+
+// ---- the desktop entry -------------------------------------------------------
+
+// Wayland takes the window icon from the desktop entry the program names, so
+// that name must be the entry that is installed.
+TEST(DesktopEntry, the_program_names_the_installed_entry_and_carries_its_icon) {
+  const QString id = QGuiApplication::desktopFileName();
+  EXPECT_EQ(id, QString::fromLatin1(qtk::desktop_id));
+  QFile entry(QStringLiteral(PENNAVEL_ASSETS "/") + id + QStringLiteral(".desktop"));
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
+  const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
+  EXPECT_TRUE(lines.contains(QStringLiteral("Icon=") + id));
+  const QIcon icon = QGuiApplication::windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+}
+
+// ---- accessibility -----------------------------------------------------------
+
+QString accessible_name(QWidget* w) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  return a ? a->text(QAccessible::Name) : QStringLiteral("<no interface>");
+}
+
+QAccessible::Role accessible_role(QWidget* w) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  return a ? a->role() : QAccessible::NoRole;
+}
+
+struct Named {
+  const tk::Control* control;
+  QAccessible::Role role;
+  QString name;
+};
+
+void expect_names(const tk::Window& window, const std::vector<Named>& controls) {
+  EXPECT_EQ(accessible_name(inspect::widget(window)), QStringLiteral("Pennavel"));
+  for (const Named& c : controls) {
+    SCOPED_TRACE(c.control->name());
+    QWidget* w = inspect::widget(*c.control);
+    EXPECT_EQ(accessible_role(w), c.role);
+    EXPECT_EQ(accessible_name(w), c.name);
+  }
+}
+
+class Accessibility : public ::testing::Test {
+ protected:
+  ~Accessibility() override {
+    Module1::scene.clear();
+    Module1::jobs_done = 0;
+  }
+  QtSession session_;
+};
+
+TEST_F(Accessibility, the_title_says_how_to_start) {
+  tk::Lifecycle::dispatch(nullptr, [] { openings::show_title(); });
+  const Form3& f = *forms::form3().get();
+  expect_names(f.window(), {{&f.Label1, QAccessible::StaticText, "Click to Start"}});
+}
+
+TEST_F(Accessibility, the_board_names_its_counts_and_its_button_without_the_mnemonic_mark) {
+  const Form1& f = session_.open_board();
+  expect_names(f.window(), {{&f.P_sc, QAccessible::StaticText, "Score:0"},
+                            {&f.P_Lv, QAccessible::StaticText, "Level:1"},
+                            {&f.Label1, QAccessible::StaticText, "10"},
+                            {&f.Cmd, QAccessible::Button, "憶えた！(M)"}});
+}
+
+TEST_F(Accessibility, the_results_window_names_its_button) {
+  for (const auto& [jobs_done, name] :
+       std::vector<std::pair<int, QString>>{{0, "次へ(N)"}, {4, "精算(S)"}}) {
+    Module1::jobs_done = static_cast<std::int16_t>(jobs_done);
+    tk::Lifecycle::dispatch(nullptr, [] {
+      forms::form2().unload();
+      forms::form2().show();
+    });
+    const Form2& f = *forms::form2().get();
+    expect_names(f.window(), {{&f.Cmd, QAccessible::Button, name}});
+  }
+}
+
+TEST_F(Accessibility, the_dialogue_window_reads_out_the_whole_scene) {
+  Module1::scene = "story1";
+  tk::Lifecycle::dispatch(nullptr, [] { forms::form4().show(); });
+  const Form4& f = *forms::form4().get();
+  expect_names(f.window(),
+               {{&f.Label1, QAccessible::StaticText,
+                 "ここは、とある町。\nこの町に、ひとりの見習い\n魔法使いがやって来た。"},
+                {&f.Cmd, QAccessible::Button, "▼"}});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  qtk::prepare_application(app);
+  return RUN_ALL_TESTS();
+}
