@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test, then again under ASan+UBSan
 # make package - build build/pennavel_<version>_<arch>.deb (then: sudo apt-get install ./build/pennavel_*.deb)
+# make bench [BENCH_ARGS=--quick]   - start-up, memory, idle CPU, timer, input and simulation figures
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -53,3 +54,16 @@ clean:
 .PHONY: package
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# Benchmarks, in an optimised build of their own: every figure against a
+# baseline measured in the same run. BENCH_ARGS=--quick takes fewer samples;
+# names (startup memory idle timer latency sim) pick some of them.
+BENCH_BUILD ?= build-bench
+BENCH_ARGS ?=
+.PHONY: bench
+
+bench: deps
+	@[ -f $(BENCH_BUILD)/build.ninja ] || cmake -S . -B $(BENCH_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_run
+	./$(BENCH_BUILD)/bench/bench_run $(BENCH_ARGS)

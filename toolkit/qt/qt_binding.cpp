@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPalette>
 #include <QPixmap>
+#include <QProxyStyle>
 
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_images.h"
@@ -13,6 +14,22 @@
 #include "toolkit/qt/qt_window.h"
 
 namespace qtk {
+namespace {
+
+// The desktop style would give the message boxes' standard buttons icons,
+// which the boxes take off again; loading them reads the first box's icon
+// files through every image format plugin (the SVG and JPEG libraries among
+// them): a millisecond and half a megabyte for pictures nobody sees.
+class NoButtonIconsStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+}  // namespace
 
 void prepare_application(QApplication& app) {
   // The lifecycle decides when the program ends. Qt's own rule posts a quit
@@ -21,6 +38,7 @@ void prepare_application(QApplication& app) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   QCoreApplication::setQuitLockEnabled(false);
   QGuiApplication::setDesktopFileName(QString::fromLatin1(desktop_id));
+  QApplication::setStyle(new NoButtonIconsStyle);  // the application owns it
   const QImage icon = named_image("icon");
   if (!icon.isNull()) app.setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }

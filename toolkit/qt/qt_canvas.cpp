@@ -15,14 +15,33 @@ QRgb rgb(tk::Color c) { return qRgb(c.r, c.g, c.b); }
 
 }  // namespace
 
+QImage& Canvas::drawn() const {
+  if (image_.isNull()) {
+    image_ = QImage(std::max(1, device_floor(width_ * ratio_)),
+                    std::max(1, device_floor(height_ * ratio_)), QImage::Format_RGB32);
+    image_.fill(rgb(background_));
+    image_.setDevicePixelRatio(ratio_);
+  }
+  return image_;
+}
+
+const QImage& Canvas::image() const { return drawn(); }
+
 void Canvas::resize(int width, int height, double ratio, tk::Color background) {
   width = std::max(0, width);
   height = std::max(0, height);
-  if (width == width_ && height == height_ && ratio == ratio_ && !image_.isNull()) return;
+  if (image_.isNull()) {
+    width_ = width;
+    height_ = height;
+    ratio_ = ratio;
+    background_ = background;
+    return;
+  }
+  if (width == width_ && height == height_ && ratio == ratio_) return;
   QImage next(std::max(1, device_floor(width * ratio)), std::max(1, device_floor(height * ratio)),
               QImage::Format_RGB32);
   next.fill(rgb(background));
-  if (!image_.isNull()) {
+  {  // the painter ends before the image moves
     QPainter p(&next);
     if (ratio == ratio_) {
       p.drawImage(QPoint(0, 0), image_);
@@ -40,9 +59,13 @@ void Canvas::resize(int width, int height, double ratio, tk::Color background) {
   ratio_ = ratio;
 }
 
-void Canvas::clear(tk::Color background) { image_.fill(rgb(background)); }
+void Canvas::clear(tk::Color background) {
+  background_ = background;
+  if (!image_.isNull()) image_.fill(rgb(background));
+}
 
 void Canvas::fill_device(int x0, int y0, int x1, int y1, tk::Color c) {
+  drawn();
   x0 = std::max(0, x0);
   y0 = std::max(0, y0);
   x1 = std::min(image_.width() - 1, x1);
@@ -96,7 +119,7 @@ void Canvas::line(tk::Point a, tk::Point b, tk::Color c) {
 void Canvas::text(tk::Point top_left, const std::string& text, const QFont& font, tk::Color c) {
   // Text stays antialiased, as the labels are: aliased, small faces lose the
   // dots of their i's. Its strokes' cores still carry the exact colour.
-  QPainter p(&image_);
+  QPainter p(&drawn());
   p.setFont(font);
   p.setPen(to_qt(c));
   // drawText(QPoint) places the baseline; the game gives the top-left corner.
@@ -130,6 +153,8 @@ void Canvas::draw_image(const QImage& picture) {
 }
 
 tk::Color Canvas::pixel(int x, int y) const {
+  if (image_.isNull())
+    return x < 0 || y < 0 || x >= width_ || y >= height_ ? tk::Color{} : background_;
   const int dx = device_floor(x * ratio_), dy = device_floor(y * ratio_);
   if (x < 0 || y < 0 || x >= width_ || y >= height_ || dx >= image_.width() ||
       dy >= image_.height())

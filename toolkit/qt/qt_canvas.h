@@ -17,7 +17,12 @@ class Canvas {
   int width() const { return width_; }  // logical pixels
   int height() const { return height_; }
   double ratio() const { return ratio_; }
-  const QImage& image() const { return image_; }
+  // Until something is drawn the canvas is its background colour alone and
+  // holds no image: the board and the dialogue window never draw on their
+  // own client areas, and the image would be most of their memory.
+  bool blank() const { return image_.isNull(); }
+  tk::Color background() const { return background_; }
+  const QImage& image() const;  // a blank canvas makes its image here
 
   // Keeps what is drawn where the old and new sizes overlap; a new ratio
   // scales the old drawing to it.
@@ -31,11 +36,13 @@ class Canvas {
   tk::Color pixel(int x, int y) const;     // logical; black outside
 
  private:
+  QImage& drawn() const;  // the image, made from the background if blank
   void fill_device(int x0, int y0, int x1, int y1, tk::Color c);  // inclusive, clipped
   void plot(int x, int y, tk::Color c);
   int width_ = 0, height_ = 0;
   double ratio_ = 1;
-  QImage image_;
+  tk::Color background_;
+  mutable QImage image_;
 };
 
 // Whatever holds a canvas: picture areas and windows.

@@ -1,6 +1,7 @@
 #include "toolkit/qt/qt_fonts.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -9,16 +10,39 @@
 
 namespace qtk {
 
+namespace {
+
+// Only the faces installed here, in order; if none is, the list as it was, for
+// Qt's own fallback. Qt has fontconfig sort every font on the system for each
+// family it cannot find before it tries the next one, and that was a
+// millisecond of the title window's start-up.
+QStringList installed(const QStringList& faces) {
+  const QStringList all = QFontDatabase::families();
+  QStringList found;
+  for (const QString& f : faces)
+    if (all.contains(f, Qt::CaseInsensitive)) found << f;
+  return found.isEmpty() ? faces : found;
+}
+
+}  // namespace
+
 QStringList font_families(const std::string& face) {
+  // The designer's face first, also by its Latin name, which is the one a
+  // font installed here would be listed under.
   static const std::map<std::string, QStringList> stand_ins{
       {"Impact", {"Impact", "Liberation Sans Narrow", "DejaVu Sans Condensed"}},
-      {"ＭＳ Ｐゴシック", {"ＭＳ Ｐゴシック", "IPAPGothic", "Noto Sans CJK JP"}},
+      {"ＭＳ Ｐゴシック", {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic", "Noto Sans CJK JP"}},
       {"ＭＳ ゴシック",
-       {"ＭＳ ゴシック", "IPAGothic", "TakaoGothic", "VL Gothic", "Noto Sans Mono CJK JP"}},
+       {"ＭＳ ゴシック", "MS Gothic", "IPAGothic", "TakaoGothic", "VL Gothic",
+        "Noto Sans Mono CJK JP"}},
   };
+  static std::map<std::string, QStringList> resolved;
   if (face.empty()) return {};
   const auto it = stand_ins.find(face);
-  return it != stand_ins.end() ? it->second : QStringList{to_qt(face)};
+  if (it == stand_ins.end()) return {to_qt(face)};
+  auto [r, fresh] = resolved.try_emplace(face);
+  if (fresh) r->second = installed(it->second);
+  return r->second;
 }
 
 int font_pixel_size(double points) { return static_cast<int>(std::lround(points * 4.0 / 3.0)); }

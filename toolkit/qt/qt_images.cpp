@@ -1,12 +1,19 @@
 #include "toolkit/qt/qt_images.h"
 
+#include <QImageReader>
+
 #include "toolkit/qt/qt_text.h"
 
 namespace qtk {
 
 QImage named_image(const std::string& name) {
   if (name.empty()) return {};
-  return QImage(QStringLiteral(":/images/") + to_qt(name) + QStringLiteral(".png"));
+  // Named as PNG, read as PNG: left to guess, the reader loads every image
+  // format plugin (SVG and JPEG libraries among them) to ask each whether it
+  // reads PNG, which cost the start-up a millisecond and the process memory.
+  QImageReader reader(QStringLiteral(":/images/") + to_qt(name) + QStringLiteral(".png"), "png");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
 }
 
 }  // namespace qtk

@@ -8,6 +8,7 @@
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_fonts.h"
 #include "toolkit/qt/qt_images.h"
+#include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/qt_window.h"
 
 namespace qtk {
@@ -29,7 +30,11 @@ void PictureWidget::paintEvent(QPaintEvent*) {
   } else if (owner_.border() == tk::Border::sunken) {
     qDrawWinPanel(&p, rect(), palette(), true);
   }
-  p.drawImage(QPointF(b, b), owner_.canvas().image());
+  const Canvas& c = owner_.canvas();
+  if (c.blank())
+    p.fillRect(QRect(b, b, c.width(), c.height()), to_qt(c.background()));
+  else
+    p.drawImage(QPointF(b, b), c.image());
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* e) {

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_button.h"
@@ -32,6 +33,20 @@ Qt::WindowFlags frame_flags(const tk::WindowSpec& spec) {
                       Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (spec.frame == tk::Frame::single) f |= Qt::WindowMinimizeButtonHint;
   return f;
+}
+
+// One icon per image for the whole run. An icon made afresh for each window
+// leaves one more copy in Qt's pixmap cache every time a window opens, and the
+// program grows game by game. Never destroyed, so no pixmap outlives the
+// application half torn down.
+const QIcon& window_icon(const std::string& name) {
+  static auto* const icons = new std::map<std::string, QIcon>;
+  auto it = icons->find(name);
+  if (it == icons->end()) {
+    const QImage image = named_image(name);
+    it = icons->emplace(name, image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image))).first;
+  }
+  return it->second;
 }
 
 }  // namespace
@@ -93,8 +108,7 @@ Window::Window(const tk::WindowSpec& spec)
   set_font(spec.font);
   widget_->setWindowTitle(to_qt(caption_));
   widget_->setFont(to_qfont(spec.font));
-  const QImage icon = named_image(spec.icon);
-  if (!icon.isNull()) widget_->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+  if (const QIcon& icon = window_icon(spec.icon); !icon.isNull()) widget_->setWindowIcon(icon);
   apply_size();
 }
 
@@ -239,7 +253,10 @@ void Window::paint(QWidget& on) {
   if (reported_frame() != frame_) QTimer::singleShot(0, widget_.get(), [this] { fit_frame(); });
   if (on.devicePixelRatioF() != canvas_.ratio()) fit_canvas();
   QPainter p(&on);
-  p.drawImage(QPointF(0, 0), canvas_.image());
+  if (canvas_.blank())
+    p.fillRect(on.rect(), to_qt(canvas_.background()));
+  else
+    p.drawImage(QPointF(0, 0), canvas_.image());
 }
 
 void Window::clear() {

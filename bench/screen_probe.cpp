@@ -1,0 +1,96 @@
+#include "bench/screen_probe.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr Rgb cyan{128, 255, 255};
+constexpr Rgb red{255, 0, 0};
+
+enum StripIndex { top_edge, first_line, big_name, version, prompt, copyright, bottom_edge };
+
+// Both corners of the background, which covers everything before the first
+// paint only by chance.
+std::vector<Band> corners(int w) {
+  return {{top_edge, 0, 8, cyan, 64}, {bottom_edge, w - 8, w, cyan, 64}};
+}
+
+void check_alive(Process& p, const std::string& doing) {
+  if (p.wait_for_exit(0)) throw std::runtime_error("the program ended while " + doing);
+}
+
+int count(const Image& strip, const Band& b) {
+  int n = 0;
+  for (int y = 0; y < strip.height(); ++y)
+    for (int x = b.left; x < b.right && x < strip.width(); ++x) n += strip.at(x, y) == b.colour;
+  return n;
+}
+
+}  // namespace
+
+const std::vector<Strip>& probe_strips() {
+  static const std::vector<Strip> strips{{0, 8},     {20, 29},   {80, 94},  {120, 132},
+                                         {160, 196}, {243, 260}, {292, 300}};
+  return strips;
+}
+
+const Look& title_look() {
+  static const Look look = [] {
+    Look l{"Pennavel", 400, 300, corners(400)};
+    l.bands.push_back({first_line, 16, 200, {0, 0, 128}, 20});  // "Quillmoor Epsiode 1"
+    l.bands.push_back({big_name, 8, 220, {0, 128, 0}, 50});     // "Pennavel"
+    l.bands.push_back({version, 240, 392, red, 20});            // "Version 1.00"
+    l.bands.push_back({prompt, 128, 289, red, 20});             // the start prompt
+    l.bands.push_back({copyright, 8, 310, {0, 0, 255}, 50});    // the copyright line
+    return l;
+  }();
+  return look;
+}
+
+const Look& bare_look() {
+  static const Look look = [] {
+    Look l{"bare", 400, 300, corners(400)};
+    l.bands.push_back({prompt, 80, 380, red, 20});
+    return l;
+  }();
+  return look;
+}
+
+TopWindow wait_for_window(XDisplay& x, const std::string& name, Process& p, double timeout,
+                          int width, int height) {
+  const auto end = Clock::now() + std::chrono::duration<double>(timeout);
+  while (true) {
+    check_alive(p, "waiting for its window \"" + name + "\"");
+    const std::vector<TopWindow> windows = x.top_windows();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w)
+      if (w->name == name && (width == 0 || (w->width == width && w->height == height))) return *w;
+    if (Clock::now() > end) throw std::runtime_error("no window \"" + name + "\" appeared");
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+}
+
+TopWindow wait_for_look(XDisplay& x, const Look& look, Process& p, double timeout) {
+  const auto end = Clock::now() + std::chrono::duration<double>(timeout);
+  const TopWindow w = wait_for_window(x, look.name, p, timeout, look.width, look.height);
+  while (true) {
+    check_alive(p, "waiting for \"" + look.name + "\" to be painted");
+    std::vector<std::optional<Image>> strips;
+    for (const Strip& s : probe_strips())
+      strips.push_back(x.grab_screen(w.x, w.y + s.top, w.width, s.bottom - s.top));
+    bool all = true;
+    for (const Band& b : look.bands) {
+      const auto& strip = strips[static_cast<std::size_t>(b.strip)];
+      all = all && strip && count(*strip, b) >= b.at_least;
+    }
+    if (all) return w;
+    if (Clock::now() > end) throw std::runtime_error("\"" + look.name + "\" was never painted");
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+}
+
+}  // namespace bench
