@@ -68,11 +68,3 @@ TEST_F(BoardKeys, alt_m_ends_memorizing_and_alt_c_starts_the_check) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  qtk::prepare_application(app);
-  return RUN_ALL_TESTS();
-}

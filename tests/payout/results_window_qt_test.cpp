@@ -48,12 +48,3 @@ TEST(ResultsOnScreen, pay_digits_stand_right_aligned_in_one_column) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Listing the tests happens outside ctest's environment, with no display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  qtk::prepare_application(app);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

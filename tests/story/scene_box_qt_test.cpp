@@ -150,11 +150,3 @@ TEST_F(SceneBox, the_title_lines_end_inside_the_title_window) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  qtk::prepare_application(app);
-  return RUN_ALL_TESTS();
-}

@@ -197,11 +197,3 @@ std::unique_ptr<Driver> make_driver() {
   QCoreApplication::exec();
   return std::make_unique<QtDriver>();
 }
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  qtk::prepare_application(app);
-  return RUN_ALL_TESTS();
-}

@@ -1,5 +1,6 @@
-// Runs the Qt binding's own tests on one application, on the offscreen
-// platform unless told otherwise.
+// The main() of every test on the Qt binding: one application for all cases,
+// on the offscreen platform unless told otherwise. Listing the tests happens
+// at build time, outside ctest's environment and with no display.
 #include <gtest/gtest.h>
 
 #include <QApplication>
