@@ -1,6 +1,8 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test, then again under ASan+UBSan
 # make package - build build/pennavel_<version>_<arch>.deb (then: sudo apt-get install ./build/pennavel_*.deb)
+# make monkey SEED=1 EVENTS=1000000 - random play of the whole game under ASan+UBSan
+# make soak MINUTES=10 SEED=1       - a random hand on the real program under Xvfb (ASan+UBSan)
 # make bench [BENCH_ARGS=--quick]   - start-up, memory, idle CPU, timer, input and simulation figures
 
 BUILD ?= build
@@ -49,6 +51,27 @@ test-asan: deps
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# Random play, in the sanitizer build.
+SEED ?= 1
+EVENTS ?= 1000000
+MINUTES ?= 10
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+.PHONY: monkey soak
+
+monkey: deps
+	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Debug -DPENNAVEL_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target monkey
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ./tests/monkey/monkey --seed $(SEED) --events $(EVENTS)
+
+soak: deps
+	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Debug -DPENNAVEL_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target pennavel x11_soak
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) \
+	  ./tests/monkey/x11_soak soak ./pennavel --minutes $(MINUTES) --seed $(SEED)
 
 # The Debian package, from the release build; dpkg-shlibdeps finds the libraries.
 .PHONY: package

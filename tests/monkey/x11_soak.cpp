@@ -1,0 +1,512 @@
+// The real program on a private X server, played through XTEST.
+//
+//   x11_soak soak GAME [--minutes M] [--seed S]  a random hand: clicks, keys and close
+//                                                boxes in the game's windows for M minutes,
+//                                                restarting the program whenever it ends;
+//                                                counts crashes and hangs
+//   x11_soak leak GAME [--games N]               N quick games (the first job failed at
+//                                                once), VmRSS after the first and the last
+//
+// Exit status 0 when nothing crashed or hung (soak) or the resident size grew
+// by at most 1 MiB (leak); 1 otherwise; 77 when Xvfb is missing. The game's
+// output goes to x11_soak-game.log in the current directory, and is kept as
+// x11_soak-crash-N.log or x11_soak-hang-N.log after a fault.
+
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/session.h"
+#include "tests/e2e/x_display.h"
+#include "tests/monkey/XProbe.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSkipped = 77;
+constexpr double kPingTimeout = 10;  // a sanitizer build under load still answers in well under 1 s
+constexpr double kNoWindowTimeout = 30;
+const char* const kGameLog = "x11_soak-game.log";
+
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+double since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+enum class Kind { title, board, results, dialogue, start_box, boss_box, other };
+
+const char* kind_name(Kind k) {
+  static const char* const names[] = {"title",     "board",    "results", "dialogue",
+                                      "start box", "boss box", "other"};
+  return names[static_cast<int>(k)];
+}
+
+// The four game windows share one caption; their sizes tell them apart.
+Kind kind_of(const TopWindow& w) {
+  if (w.name == "最初に") return Kind::start_box;
+  if (w.name == "親方のせりふ") return Kind::boss_box;
+  if (w.name != "Pennavel") return Kind::other;
+  if (w.width == 400 && w.height == 300) return Kind::title;
+  if (w.width == 300 && w.height == 300) return Kind::board;
+  if (w.width == 256 && w.height == 240) return Kind::results;
+  if (w.width == 300 && w.height == 192) return Kind::dialogue;
+  return Kind::other;
+}
+
+// A field of /proc/PID/status in KiB ("VmRSS", "RssAnon", ...), -1 if absent.
+long status_kib(long pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+  return -1;
+}
+
+long vm_rss_kib(long pid) { return status_kib(pid, "VmRSS"); }
+
+// Where the resident memory lies: the heap and other private memory, mapped
+// files, shared memory (the X server's image buffers).
+std::string rss_parts(long pid) {
+  return "anon " + std::to_string(status_kib(pid, "RssAnon")) + ", file " +
+         std::to_string(status_kib(pid, "RssFile")) + ", shmem " +
+         std::to_string(status_kib(pid, "RssShmem"));
+}
+
+// The private X server, the environment the game needs on it, and both
+// connections to it.
+struct Session {
+  Session() : x(server.display()), probe(server.display()) {}
+  XServer server;
+  TempDir runtime;
+  XDisplay x;
+  XProbe probe;
+
+  void prepare_environment() const {
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_SCALE_FACTOR", "1", 1);
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SESSION_MANAGER");
+  }
+
+  std::vector<TopWindow> game_windows() {
+    std::vector<TopWindow> found;
+    for (const TopWindow& w : x.top_windows())
+      if (kind_of(w) != Kind::other) found.push_back(w);
+    return found;
+  }
+};
+
+// One start of the program, its output in the game log.
+std::unique_ptr<Child> start_game(const std::string& game) {
+  const int fd = open(kGameLog, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  auto child = std::make_unique<Child>(std::vector<std::string>{game}, fd);
+  if (fd >= 0) close(fd);
+  return child;
+}
+
+void keep_log(const std::string& what, int n) {
+  std::error_code ignored;
+  const std::string kept = "x11_soak-" + what + "-" + std::to_string(n) + ".log";
+  std::filesystem::copy_file(kGameLog, kept, std::filesystem::copy_options::overwrite_existing,
+                             ignored);
+  std::fprintf(stderr, "  the game's output is in %s\n", kept.c_str());
+}
+
+// ---- leak: quick games, one after another, in one process ----
+
+class QuickPlayer {
+ public:
+  QuickPlayer(Session& s, Child& game) : s_(s), game_(game) {}
+
+  TopWindow wait_for(Kind kind, double timeout = 10) {
+    const auto start = Clock::now();
+    for (;;) {
+      if (const auto status = game_.poll())
+        throw Failure(std::string("the game ") + describe_status(*status) +
+                      " while waiting for the " + kind_name(kind));
+      const auto windows = s_.game_windows();
+      for (auto w = windows.rbegin(); w != windows.rend(); ++w)
+        if (kind_of(*w) == kind && !done_.count(w->id)) return *w;
+      if (since(start) > timeout)
+        throw Failure(std::string("waited ") + std::to_string(timeout) + " s for the " +
+                      kind_name(kind));
+      pause_ms(10);
+    }
+  }
+
+  void wait_gone(const TopWindow& w) {
+    done_.insert(w.id);
+    const auto start = Clock::now();
+    for (;;) {
+      bool there = false;
+      for (const TopWindow& o : s_.x.top_windows()) there = there || o.id == w.id;
+      if (!there) return;
+      if (since(start) > 10)
+        throw Failure(std::string("the ") + kind_name(kind_of(w)) + " stayed open");
+      pause_ms(10);
+    }
+  }
+
+  void answer(Kind box, KeySym key, double timeout = 10) {
+    const TopWindow w = wait_for(box, timeout);
+    s_.x.key(w, key);
+    wait_gone(w);
+  }
+
+  void press(const TopWindow& w, int x, int y) {
+    s_.x.click(w, x, y);
+    wait_gone(w);
+  }
+
+  // Title, No to the story, memorize and judge at once, the verdict and the
+  // two game-over scenes, and the title again.
+  TopWindow game(const TopWindow& title) {
+    s_.x.click(title, 350, 200);
+    answer(Kind::start_box, XK_Escape);
+    done_.insert(title.id);
+    const TopWindow board = wait_for(Kind::board);
+    answer(Kind::boss_box, XK_Return);  // the memorize rule
+    s_.x.click(board, 240, 184);        // 憶えた！
+    answer(Kind::boss_box, XK_Return);  // the paint rule
+    s_.x.click(board, 240, 184);        // 判定
+    answer(Kind::boss_box, XK_Return);  // the rule of the check
+    answer(Kind::boss_box, XK_Return);  // the verdict, two seconds later
+    for (int scene = 0; scene < 2; ++scene) {
+      const TopWindow d = wait_for(Kind::dialogue);
+      press(d, 170, 136);
+    }
+    done_.insert(board.id);
+    return wait_for(Kind::title);
+  }
+
+ private:
+  Session& s_;
+  Child& game_;
+  std::set<Window> done_;
+};
+
+int leak(const std::string& game, int games) {
+  Session s;
+  s.prepare_environment();
+  const auto game_proc = start_game(game);
+  QuickPlayer p(s, *game_proc);
+  const auto start = Clock::now();
+  TopWindow title = p.wait_for(Kind::title, 30);
+  const long pid = s.probe.pid_of(title.id);
+  if (pid <= 0) throw Failure("the title window names no process (_NET_WM_PID)");
+  long first = 0, last = 0;
+  std::string curve, first_parts,
+      last_parts;  // the resident size along the way, to tell a leak from a warm-up
+  for (int g = 1; g <= games; ++g) {
+    title = p.game(title);
+    last = vm_rss_kib(pid);
+    last_parts = rss_parts(pid);
+    if (g == 1) first = last, first_parts = last_parts;
+    if (g == 1 || g == games || g % 10 == 0) curve += " " + std::to_string(last);
+  }
+  s.x.close_box(title);
+  const auto status = game_proc->wait_for_exit(10);
+  const long growth = last - first;
+  std::printf(
+      "leak: real program, %d quick games in %.0f s: VmRSS %ld KiB after game 1, %ld KiB "
+      "after game %d, growth %ld KiB (at most 1024 allowed); the program %s\n"
+      "  VmRSS in KiB after game 1, every tenth and the last:%s\n"
+      "  after game 1: %s; after game %d: %s\n",
+      games, since(start), first, last, games, growth,
+      status ? describe_status(*status).c_str() : "did not end", curve.c_str(), first_parts.c_str(),
+      games, last_parts.c_str());
+  return growth <= 1024 && status && *status == 0 ? 0 : 1;
+}
+
+// ---- soak: a random hand ----
+
+struct Hotspot {
+  int x, y;
+};
+
+// Places on the board's client area: the grid's drawing area starts inside
+// its one-pixel border at (17, 49), the palette strip's at (17, 225).
+Hotspot panel_centre(int i) { return {17 + 32 * (i % 5) + 15, 49 + 32 * (i / 5) + 15}; }
+Hotspot palette_centre(int k) { return {17 + 24 * k + 11, 225 + 11}; }
+
+using Painting = std::array<int, 25>;
+
+// The palette index of the colour at `at`, or -1 for any other colour.
+int colour_at(const Image& board, Hotspot at) {
+  static constexpr Rgb palette[7] = {{255, 255, 255}, {255, 0, 0},   {0, 255, 0},  {0, 0, 255},
+                                     {0, 255, 255},   {255, 0, 255}, {255, 255, 0}};
+  const Rgb c = board.at(at.x, at.y);
+  for (int k = 0; k < 7; ++k)
+    if (palette[k] == c) return k;
+  return -1;
+}
+
+class Soak {
+ public:
+  Soak(Session& s, std::string game, std::uint64_t seed)
+      : s_(s), game_path_(std::move(game)), rng_(seed) {}
+
+  int run(double minutes) {
+    const auto start = Clock::now();
+    while (since(start) < minutes * 60) step();
+    if (game_) stop_game();
+    print_summary(since(start));
+    return crashes_ == 0 && hangs_ == 0 ? 0 : 1;
+  }
+
+ private:
+  void step() {
+    if (!game_) {
+      game_ = start_game(game_path_);
+      ++starts_;
+      last_window_ = Clock::now();
+      seen_ids_.clear();  // the server hands a new client the ids of an old one again
+      target_.reset();
+    }
+    if (const auto status = game_->poll()) return ended(*status);
+    const auto windows = s_.game_windows();
+    if (windows.empty()) {
+      if (since(last_window_) > kNoWindowTimeout) hung("no window for 30 s");
+      return pause_ms(20);
+    }
+    last_window_ = Clock::now();
+    for (const TopWindow& w : windows)
+      if (seen_ids_.insert(w.id).second) ++seen_[kind_of(w)];
+    if (since(last_ping_) > 1) {
+      last_ping_ = Clock::now();
+      if (!answers(windows.back())) return;
+    }
+    act(windows);
+  }
+
+  // A ping the program does not answer while its window stays up is a hang.
+  bool answers(const TopWindow& w) {
+    const auto latency = s_.probe.ping(w.id, kPingTimeout);
+    if (latency) {
+      ++pings_;
+      slowest_ping_ = std::max(slowest_ping_, *latency);
+      return true;
+    }
+    if (game_->poll()) return false;
+    for (const TopWindow& o : s_.x.top_windows())
+      if (o.id == w.id) {
+        hung("the " + std::string(kind_name(kind_of(w))) + " did not answer a ping for " +
+             std::to_string(static_cast<int>(kPingTimeout)) + " s");
+        return false;
+      }
+    return true;  // it closed meanwhile
+  }
+
+  void act(const std::vector<TopWindow>& windows) {
+    // The topmost window most of the time: that is where a player looks.
+    const TopWindow& w = chance(0.7) ? windows.back() : windows[below(windows.size())];
+    const int what = static_cast<int>(below(100));
+    if (kind_of(windows.back()) == Kind::board && chance(0.5)) {
+      play_well(windows.back());
+    } else if (what < 48) {
+      const Hotspot h = hotspot(w);
+      s_.x.click(w, h.x, h.y);
+      ++clicks_;
+    } else if (what < 66) {
+      s_.x.click(w, static_cast<int>(below(static_cast<std::size_t>(w.width))),
+                 static_cast<int>(below(static_cast<std::size_t>(w.height))));
+      ++clicks_;
+    } else if (what < 89) {
+      press_key(w);
+    } else if (what < 90) {
+      s_.x.close_box(w);
+      ++closes_;
+    } else {
+      rest();
+    }
+    ++actions_;
+    pause_ms(static_cast<int>(below(60)));
+  }
+
+  // Now and then moves that play the game: the target read off the grid
+  // while the palette strip is hidden, and some wrong panels painted right
+  // while it is shown. Enough to pass a job at times and reach the results.
+  void play_well(const TopWindow& board) {
+    const auto image = s_.x.grab(board);
+    if (!image) return;
+    Painting grid{};
+    for (int i = 0; i < 25; ++i) grid[i] = colour_at(*image, panel_centre(i));
+    if (colour_at(*image, palette_centre(1)) != 1) {  // the strip is hidden: memorizing
+      if (std::all_of(grid.begin(), grid.end(), [](int c) { return c >= 0; }) &&
+          std::any_of(grid.begin(), grid.end(), [](int c) { return c > 0; }))
+        target_ = grid;
+      return;
+    }
+    if (!target_) return;
+    std::vector<int> wrong;
+    for (int i = 0; i < 25; ++i)
+      if (grid[i] != (*target_)[i]) wrong.push_back(i);
+    if (wrong.empty()) {
+      s_.x.click(board, 240, 184);  // judge
+      ++clicks_;
+      return;
+    }
+    std::shuffle(wrong.begin(), wrong.end(), rng_);
+    wrong.resize(1 + below(wrong.size()));
+    for (const int i : wrong) {
+      const Hotspot entry = palette_centre((*target_)[i]), panel = panel_centre(i);
+      s_.x.click(board, entry.x, entry.y);
+      s_.x.click(board, panel.x, panel.y);
+      clicks_ += 2;
+      ++smart_;
+    }
+  }
+
+  Hotspot hotspot(const TopWindow& w) {
+    switch (kind_of(w)) {
+      case Kind::board: {
+        const int k = static_cast<int>(below(7)), i = static_cast<int>(below(25));
+        switch (below(3)) {
+          case 0:
+            return {240, 184};  // the phase button
+          case 1:
+            return palette_centre(k);
+          default:
+            return panel_centre(i);
+        }
+      }
+      case Kind::dialogue:
+        return {170, 136};
+      case Kind::results:
+        return {120, 188};
+      default:
+        return {static_cast<int>(below(static_cast<std::size_t>(w.width))),
+                static_cast<int>(below(static_cast<std::size_t>(w.height)))};
+    }
+  }
+
+  void press_key(const TopWindow& w) {
+    static constexpr KeySym plain[] = {XK_Return, XK_Escape, XK_space, XK_Tab, XK_Left,
+                                       XK_Right,  XK_y,      XK_n,     XK_m,   XK_c};
+    static constexpr KeySym with_alt[] = {XK_m, XK_c, XK_n, XK_s, XK_y, XK_F4};
+    s_.x.move_pointer(w, w.width / 2, w.height / 2);  // focus follows the pointer
+    if (chance(0.5))
+      s_.probe.key(w.id, plain[below(std::size(plain))]);
+    else
+      s_.probe.alt_key(w.id, with_alt[below(std::size(with_alt))]);
+    ++keys_;
+  }
+
+  void rest() {
+    ++waits_;
+    const int r = static_cast<int>(below(100));
+    if (r < 80) return pause_ms(static_cast<int>(below(300)));
+    if (r < 98) return pause_ms(1000 + static_cast<int>(below(2000)));
+    pause_ms(r == 98 ? 10'500 : 31'000);  // past the memorize or the paint countdown
+  }
+
+  void ended(int status) {
+    game_.reset();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      ++normal_ends_;
+      return;
+    }
+    ++crashes_;
+    std::fprintf(stderr, "soak: crash %d: the game %s\n", crashes_,
+                 describe_status(status).c_str());
+    keep_log("crash", crashes_);
+  }
+
+  void hung(const std::string& why) {
+    ++hangs_;
+    std::fprintf(stderr, "soak: hang %d: %s\n", hangs_, why.c_str());
+    stop_game();
+    keep_log("hang", hangs_);
+  }
+
+  void stop_game() { game_.reset(); }  // SIGTERM, then SIGKILL
+
+  void print_summary(double seconds) const {
+    std::printf(
+        "soak: %.1f min, %llu actions (%llu clicks, %llu of them panels painted right, %llu keys, "
+        "%llu close boxes, %llu waits); %d program starts, %d normal ends, %d crashes, %d hangs; "
+        "%llu pings answered, slowest %.3f s; windows seen:",
+        seconds / 60, actions_, clicks_, smart_, keys_, closes_, waits_, starts_, normal_ends_,
+        crashes_, hangs_, pings_, slowest_ping_);
+    const char* sep = " ";
+    for (const auto& [kind, n] : seen_)
+      std::printf("%s%d %s", std::exchange(sep, ", "), n, kind_name(kind));
+    std::printf("\n");
+  }
+
+  std::size_t below(std::size_t n) {
+    return n <= 1 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+  }
+  bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+
+  Session& s_;
+  const std::string game_path_;
+  std::mt19937_64 rng_;
+  std::unique_ptr<Child> game_;
+  std::optional<Painting> target_;
+  Clock::time_point last_window_ = Clock::now(), last_ping_{};
+  std::set<Window> seen_ids_;
+  std::map<Kind, int> seen_;
+  unsigned long long actions_ = 0, clicks_ = 0, keys_ = 0, closes_ = 0, waits_ = 0, pings_ = 0,
+                     smart_ = 0;
+  int starts_ = 0, normal_ends_ = 0, crashes_ = 0, hangs_ = 0;
+  double slowest_ping_ = 0;
+};
+
+[[noreturn]] void usage() {
+  std::fprintf(stderr,
+               "usage: x11_soak soak GAME [--minutes M] [--seed S]\n"
+               "       x11_soak leak GAME [--games N]\n");
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) usage();
+  const std::string mode = argv[1], game = argv[2];
+  std::map<std::string, double> opt{{"--minutes", 10}, {"--seed", 1}, {"--games", 100}};
+  for (int i = 3; i + 1 < argc; i += 2) {
+    if (!opt.count(argv[i])) usage();
+    opt[argv[i]] = std::atof(argv[i + 1]);
+  }
+  if ((argc - 3) % 2 != 0 || (mode != "soak" && mode != "leak")) usage();
+  if (!in_path("Xvfb")) {
+    std::printf("x11_soak: skipped, Xvfb is not installed (apt-get install xvfb)\n");
+    return kSkipped;
+  }
+  try {
+    if (mode == "leak") return leak(game, static_cast<int>(opt["--games"]));
+    Session s;
+    s.prepare_environment();
+    Soak soak(s, game, static_cast<std::uint64_t>(opt["--seed"]));
+    return soak.run(opt["--minutes"]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "x11_soak %s: FAILED: %s\n", mode.c_str(), e.what());
+    return 1;
+  }
+}
