@@ -347,11 +347,7 @@ int main(int argc, char** argv) {
 
   const Programs prog;
   const TempDir tmp;
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  setenv("QT_SCALE_FACTOR", "1", 1);
-  setenv("XDG_RUNTIME_DIR", tmp.path().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("SESSION_MANAGER");
+  set_game_environment("", tmp);  // each measurement sets DISPLAY to its own server
   if ((wanted("startup") || wanted("memory") || wanted("idle")) && !in_path("Xvfb")) {
     std::fprintf(stderr, "bench_run: Xvfb is not installed (apt-get install xvfb)\n");
     return 2;

@@ -24,7 +24,7 @@
 #include "board/Form1.h"
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_binding.h"
-#include "toolkit/qt/qt_inspect.h"
+#include "toolkit/qt/qt_readback.h"
 
 namespace {
 
@@ -136,14 +136,14 @@ int main(int argc, char** argv) {
   tk::Lifecycle::dispatch(nullptr, [] { forms::form1().show(); });
   Form1* b = forms::form1().get();
   if (!b || b->phase != "memorize") fail("the board did not reach its memorize phase");
-  static_cast<QPushButton*>(qtk::inspect::widget(b->Cmd))->click();
+  static_cast<QPushButton*>(qtk::readback::widget(b->Cmd))->click();
   if (b->phase != "answer") fail("the board did not reach its paint phase");
   b->Timer1.set_enabled(false);
   poll.stop();
-  QWidget& panel = *qtk::inspect::widget(b->Panel);
-  QWidget& pal = *qtk::inspect::widget(b->Pal);
+  QWidget& panel = *qtk::readback::widget(b->Panel);
+  QWidget& pal = *qtk::readback::widget(b->Pal);
   // A pick repaints the swatch, not the strip.
-  PaintWatch panel_watch(panel), swatch_watch(*qtk::inspect::widget(b->S_color));
+  PaintWatch panel_watch(panel), swatch_watch(*qtk::readback::widget(b->S_color));
 
   QWidget bare_window;
   bare_window.setFixedSize(300, 300);
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     settle(swatch_watch);
     const tk::Color want = b->palette_color(static_cast<std::int16_t>(k));
     time_press(panel, in_cell + QPoint(1, 1), panel_watch, board_t,
-               [&] { return qtk::inspect::pixel(b->Panel, in_cell.x(), in_cell.y()) == want; });
+               [&] { return qtk::readback::pixel(b->Panel, in_cell.x(), in_cell.y()) == want; });
     bare.next = QColor(want.r, want.g, want.b);
     time_press(bare, in_cell, bare_watch, bare_t,
                [&] { return bare.pixel(in_cell) == bare.next.rgb(); });

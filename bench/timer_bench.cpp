@@ -49,7 +49,7 @@ Ticks* ticks = nullptr;
 
 class TickForm : public tk::Form {
  public:
-  TickForm() : tk::Form(tk::WindowSpec{}), Timer1(window().add_timer("Timer1")) {
+  TickForm() : tk::Form(tk::WindowDesign{}), Timer1(window().add_timer("Timer1")) {
     Timer1.set_interval(interval_ms);
     Timer1.on_tick = [this] { Timer1_Timer(); };
   }

@@ -12,8 +12,8 @@ namespace {
 
 const std::string boss = "親方のせりふ";
 
-tk::WindowSpec board_spec() {
-  tk::WindowSpec s;
+tk::WindowDesign board_design() {
+  tk::WindowDesign s;
   s.caption = "Pennavel";
   s.frame = tk::Frame::single;
   s.taskbar = true;
@@ -42,7 +42,7 @@ tk::Point panel_corner(int index, int offset) {
 }  // namespace
 
 Form1::Form1()
-    : tk::Form(board_spec()),
+    : tk::Form(board_design()),
       P_sc(window().add_label("P_sc")),
       P_Lv(window().add_label("P_Lv")),
       Panel(window().add_picture("Panel")),

@@ -8,8 +8,8 @@
 
 namespace {
 
-tk::WindowSpec design() {
-  tk::WindowSpec s;
+tk::WindowDesign design() {
+  tk::WindowDesign s;
   s.caption = "Pennavel";
   s.frame = tk::Frame::dialog;
   s.taskbar = false;

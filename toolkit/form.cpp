@@ -24,7 +24,7 @@ State& state() {
 
 }  // namespace
 
-Form::Form(const WindowSpec& spec) : window_(platform().create_window(spec)) { window_->form = this; }
+Form::Form(const WindowDesign& design) : window_(platform().create_window(design)) { window_->form = this; }
 
 Form::~Form() = default;
 

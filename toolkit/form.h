@@ -18,7 +18,7 @@ class FormSlot;
 // ("design time") and lays them out in Form_Load.
 class Form {
  public:
-  explicit Form(const WindowSpec& spec);
+  explicit Form(const WindowDesign& design);
   virtual ~Form();
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;

@@ -178,7 +178,7 @@ enum class Frame { single, dialog };  // single has a minimize box, dialog none
 enum class StartPos { owner_centre, screen_centre };
 
 // What a window is given at design time.
-struct WindowSpec {
+struct WindowDesign {
   std::string caption = "Pennavel";
   Frame frame = Frame::single;
   bool taskbar = true;
@@ -198,7 +198,7 @@ class Window : public Surface {
   virtual std::vector<Control*> controls() const = 0;
   virtual std::vector<Timer*> timers() const = 0;
 
-  virtual const WindowSpec& spec() const = 0;
+  virtual const WindowDesign& design() const = 0;
   // Outer size, frame and caption bar included, in twips.
   virtual void set_outer_size_twips(int width, int height) = 0;
   virtual void set_caption(const std::string& text) = 0;
@@ -223,7 +223,7 @@ inline constexpr int vbNo = 7;
 class Platform {
  public:
   virtual ~Platform() = default;
-  virtual std::unique_ptr<Window> create_window(const WindowSpec& spec) = 0;
+  virtual std::unique_ptr<Window> create_window(const WindowDesign& design) = 0;
   // Modal box with no icon; runs the event loop until answered and returns
   // vbOK, vbYes or vbNo. A Yes/No box closed without an answer says No.
   virtual int message_box(const std::string& text, const std::string& title, Buttons buttons,

@@ -12,7 +12,7 @@
 #include "app/openings.h"
 #include "board/Form1.h"
 #include "toolkit/qt/qt_binding.h"
-#include "toolkit/qt/qt_inspect.h"
+#include "toolkit/qt/qt_readback.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class BoardKeys : public ::testing::Test {
   ~BoardKeys() override { tk::Lifecycle::reset(); }
 
   void press_alt(char letter) {
-    QWidget* top = qtk::inspect::widget(forms::form1()->window());
+    QWidget* top = qtk::readback::widget(forms::form1()->window());
     top->activateWindow();  // focus goes back to the board once a box has closed
     ASSERT_TRUE(QTest::qWaitForWindowActive(top));
     QTest::keyClick(top, static_cast<Qt::Key>(Qt::Key_A + (letter - 'A')), Qt::AltModifier);

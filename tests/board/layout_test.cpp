@@ -22,13 +22,13 @@ TEST(BoardWindow, outer_size_is_300_pixels_square_at_any_twips_per_pixel) {
 TEST(BoardWindow, has_its_frame_caption_and_background) {
   BoardFixture f;
   const Form1& b = f.open();
-  const tk::WindowSpec& spec = b.window().spec();
-  EXPECT_EQ(spec.caption, "Pennavel");
+  const tk::WindowDesign& design = b.window().design();
+  EXPECT_EQ(design.caption, "Pennavel");
   EXPECT_EQ(b.window().caption(), "Pennavel");
-  EXPECT_EQ(spec.frame, tk::Frame::single);
-  EXPECT_TRUE(spec.taskbar);
-  EXPECT_EQ(spec.start, tk::StartPos::owner_centre);
-  EXPECT_EQ(spec.background, tk::system_color(tk::SysColor::button_face));
+  EXPECT_EQ(design.frame, tk::Frame::single);
+  EXPECT_TRUE(design.taskbar);
+  EXPECT_EQ(design.start, tk::StartPos::owner_centre);
+  EXPECT_EQ(design.background, tk::system_color(tk::SysColor::button_face));
   EXPECT_TRUE(b.window().shown());
 }
 

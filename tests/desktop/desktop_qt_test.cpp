@@ -35,14 +35,14 @@
 #include "story/Form3.h"
 #include "story/Form4.h"
 #include "toolkit/qt/qt_fonts.h"
-#include "toolkit/qt/qt_inspect.h"
+#include "toolkit/qt/qt_readback.h"
 
 // Failures show texts, not their UTF-16 units.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
-namespace inspect = qtk::inspect;
+namespace readback = qtk::readback;
 using Families = std::set<QString>;
 
 // The Debian faces that may stand in, from the packages the program depends on
@@ -161,7 +161,7 @@ TEST(MessageBoxes, buttons_read_as_on_a_japanese_desktop_whatever_the_language) 
         box.escapeButton()->click();  // "no story", then OK on the board's first box
       };
       tk::Lifecycle::dispatch(nullptr, [] { openings::show_title(); });
-      QTest::mouseClick(inspect::widget(forms::form3()->window()), Qt::LeftButton, {},
+      QTest::mouseClick(readback::widget(forms::form3()->window()), Qt::LeftButton, {},
                         QPoint(300, 280));
     }
     QCoreApplication::removeTranslator(&qt_texts);
@@ -206,10 +206,10 @@ struct Named {
 };
 
 void expect_names(const tk::Window& window, const std::vector<Named>& controls) {
-  EXPECT_EQ(accessible_name(inspect::widget(window)), QStringLiteral("Pennavel"));
+  EXPECT_EQ(accessible_name(readback::widget(window)), QStringLiteral("Pennavel"));
   for (const Named& c : controls) {
     SCOPED_TRACE(c.control->name());
-    QWidget* w = inspect::widget(*c.control);
+    QWidget* w = readback::widget(*c.control);
     EXPECT_EQ(accessible_role(w), c.role);
     EXPECT_EQ(accessible_name(w), c.name);
   }
@@ -262,11 +262,3 @@ TEST_F(Accessibility, the_dialogue_window_reads_out_the_whole_scene) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  qtk::prepare_application(app);
-  return RUN_ALL_TESTS();
-}

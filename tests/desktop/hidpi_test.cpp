@@ -15,11 +15,11 @@
 
 #include "board/Form1.h"
 #include "qt_session.h"
-#include "toolkit/qt/qt_inspect.h"
+#include "toolkit/qt/qt_readback.h"
 
 namespace {
 
-namespace inspect = qtk::inspect;
+namespace readback = qtk::readback;
 
 double expected_ratio() { return qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble(); }
 
@@ -64,7 +64,7 @@ class Board : public ::testing::Test {
 TEST_F(Board, grab_is_the_logical_size_times_the_ratio_and_the_grid_is_crisp) {
   const double r = expected_ratio();
   Form1& f = session_.open_board();
-  QWidget* top = inspect::widget(f.window());
+  QWidget* top = readback::widget(f.window());
   ASSERT_EQ(top->devicePixelRatioF(), r);
   const QImage shown = top->grab().toImage();
   ASSERT_EQ(shown.size(), QSize(static_cast<int>(std::lround(top->width() * r)),
@@ -74,7 +74,7 @@ TEST_F(Board, grab_is_the_logical_size_times_the_ratio_and_the_grid_is_crisp) {
   // pixel at 150 % too. Its drawing area starts at the device pixel nearest
   // to its one-pixel border's width (2 at 150 %) and takes floor(160 r)
   // device pixels; the border is black wherever the drawing area is not.
-  const QRect g = inspect::widget(f.Panel)->geometry();
+  const QRect g = readback::widget(f.Panel)->geometry();
   ASSERT_EQ(g, QRect(16, 48, 162, 162));
   const int ox = static_cast<int>(g.left() * r), oy = static_cast<int>(g.top() * r);
   ASSERT_EQ(ox, g.left() * r);
@@ -122,11 +122,11 @@ TEST_F(Board, grab_is_the_logical_size_times_the_ratio_and_the_grid_is_crisp) {
 TEST_F(Board, presses_pick_the_colour_and_paint_the_panel_under_the_pointer_at_any_ratio) {
   const double r = expected_ratio();
   Form1& f = session_.open_board();
-  QTest::mouseClick(inspect::widget(f.Cmd), Qt::LeftButton);  // memorized: on to painting
+  QTest::mouseClick(readback::widget(f.Cmd), Qt::LeftButton);  // memorized: on to painting
   ASSERT_EQ(f.phase, "answer");
-  QWidget* pal = inspect::widget(f.Pal);
-  QWidget* panel = inspect::widget(f.Panel);
-  QWidget* top = inspect::widget(f.window());
+  QWidget* pal = readback::widget(f.Pal);
+  QWidget* panel = readback::widget(f.Panel);
+  QWidget* top = readback::widget(f.window());
 
   struct Row {
     const char* name;
@@ -160,12 +160,3 @@ TEST_F(Board, presses_pick_the_colour_and_paint_the_panel_under_the_pointer_at_a
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Offscreen whatever the desktop: grabs then have exactly the scaled size.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  qtk::prepare_application(app);
-  return RUN_ALL_TESTS();
-}

@@ -131,3 +131,12 @@ TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
+
+void set_game_environment(const std::string& display, const TempDir& runtime) {
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  setenv("QT_SCALE_FACTOR", "1", 1);
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SESSION_MANAGER");
+}

@@ -59,3 +59,8 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// What the game is started with: X11 on `display` (empty: left as it is) at
+// scale 1, and a private runtime directory, away from the desktop's Wayland
+// and session manager.
+void set_game_environment(const std::string& display, const TempDir& runtime);

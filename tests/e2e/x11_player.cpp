@@ -570,12 +570,7 @@ int main(int argc, char** argv) {
   try {
     const XServer server;
     const TempDir runtime;
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    setenv("QT_SCALE_FACTOR", "1", 1);
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SESSION_MANAGER");
+    set_game_environment(server.display(), runtime);
     XDisplay x(server.display());
     Child game({argv[2]});
     Player player(x, game);

@@ -8,30 +8,22 @@
 #include <QIcon>
 
 #include "toolkit/qt/qt_binding.h"
-#include "toolkit/qt/qt_inspect.h"
+#include "toolkit/qt/qt_readback.h"
 
 namespace {
 
 TEST(WindowIcon, every_window_shows_one_shared_icon) {
   qtk::Binding binding;
-  tk::WindowSpec board, dialog;
+  tk::WindowDesign board, dialog;
   dialog.frame = tk::Frame::dialog;
   dialog.taskbar = false;
   const auto first = binding.create_window(board);
-  const QIcon icon = qtk::inspect::widget(*first)->windowIcon();
+  const QIcon icon = qtk::readback::widget(*first)->windowIcon();
   ASSERT_FALSE(icon.isNull());
-  for (const tk::WindowSpec& spec : {board, dialog, board}) {
-    const auto next = binding.create_window(spec);
-    EXPECT_EQ(qtk::inspect::widget(*next)->windowIcon().cacheKey(), icon.cacheKey());
+  for (const tk::WindowDesign& design : {board, dialog, board}) {
+    const auto next = binding.create_window(design);
+    EXPECT_EQ(qtk::readback::widget(*next)->windowIcon().cacheKey(), icon.cacheKey());
   }
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  qtk::prepare_application(app);
-  return RUN_ALL_TESTS();
-}

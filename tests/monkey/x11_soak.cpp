@@ -103,14 +103,7 @@ struct Session {
   XDisplay x;
   XProbe probe;
 
-  void prepare_environment() const {
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    setenv("QT_SCALE_FACTOR", "1", 1);
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SESSION_MANAGER");
-  }
+  void prepare_environment() const { set_game_environment(server.display(), runtime); }
 
   std::vector<TopWindow> game_windows() {
     std::vector<TopWindow> found;

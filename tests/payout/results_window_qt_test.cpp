@@ -13,7 +13,7 @@
 #include "payout/Form2.h"
 #include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_fonts.h"
-#include "toolkit/qt/qt_inspect.h"
+#include "toolkit/qt/qt_readback.h"
 
 namespace {
 
@@ -36,9 +36,9 @@ TEST(ResultsOnScreen, pay_digits_stand_right_aligned_in_one_column) {
   Module1::memo_left = 10;
   tk::Lifecycle::dispatch(nullptr, [] { forms::form2().show(); });
   Form2& f = *forms::form2().get();
-  const QImage img = qtk::inspect::widget(f.window())->grab().toImage();
+  const QImage img = qtk::readback::widget(f.window())->grab().toImage();
 
-  const QFontMetrics fm(qtk::to_qfont(f.window().spec().font));
+  const QFontMetrics fm(qtk::to_qfont(f.window().design().font));
   const int digits_end = 160 + fm.horizontalAdvance(QStringLiteral("0000"));
   std::vector<int> right;
   for (const int y : {48, 72, 96, 136})

@@ -165,7 +165,7 @@ TEST(Results, window_is_a_256_by_240_dialog_with_its_button_in_place) {
     headless::Headless h;
     h.set_twips_per_pixel(r.tpp_x, r.tpp_y);
     Form2& f = open_results({0, 30, 10, 0});
-    const tk::WindowSpec& s = f.window().spec();
+    const tk::WindowDesign& s = f.window().design();
     EXPECT_EQ(f.window().caption(), "Pennavel");
     EXPECT_EQ(s.frame, tk::Frame::dialog);
     EXPECT_FALSE(s.taskbar);

@@ -21,19 +21,19 @@
 #include <set>
 
 #include "toolkit/form.h"
-#include "toolkit/qt/qt_inspect.h"
+#include "toolkit/qt/qt_readback.h"
 
 namespace {
 
-namespace inspect = qtk::inspect;
+namespace readback = qtk::readback;
 
 const tk::Color white{255, 255, 255}, black{0, 0, 0}, red{255, 0, 0}, blue{0, 0, 255};
 
 // A window of the size and frame a case asks for, with nothing on it.
 struct Probe : tk::Form {
-  static inline tk::WindowSpec spec;
+  static inline tk::WindowDesign design;
   static inline int width = 300, height = 300;
-  Probe() : tk::Form(spec) {}
+  Probe() : tk::Form(design) {}
   void Form_Load() override { window().set_outer_size_twips(width * 15, height * 15); }
 };
 
@@ -44,7 +44,7 @@ class QtBinding : public ::testing::Test {
     // event loop until exec() has run once more.
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
-    Probe::spec = {};
+    Probe::design = {};
     Probe::width = Probe::height = 300;
     poll_.setInterval(1);
     QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] {
@@ -130,7 +130,7 @@ TEST_F(QtBinding, message_box_has_japanese_buttons_no_icon_and_answers_as_a_japa
       EXPECT_EQ(box->windowTitle(), QStringLiteral("親方のせりふ"));
       EXPECT_EQ(box->text(), QStringLiteral("一行目\n<b>二</b>行目"));
       EXPECT_EQ(box->textFormat(), Qt::PlainText);
-      EXPECT_EQ(box->parentWidget(), inspect::widget(w));
+      EXPECT_EQ(box->parentWidget(), readback::widget(w));
       std::set<QString> texts;
       for (QAbstractButton* b : box->buttons()) texts.insert(b->text());
       const bool ok = row.buttons == tk::Buttons::ok;
@@ -175,10 +175,10 @@ TEST_F(QtBinding, drawings_are_exact_in_device_pixels_at_the_screen_ratio_and_sh
   const double want_ratio = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
                                 ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
                                 : 1.0;
-  const double r = inspect::ratio(p);
+  const double r = readback::ratio(p);
   ASSERT_EQ(r, want_ratio);
   EXPECT_EQ(p.draw_width(), 38);
-  const QImage& kept = inspect::retained(p);
+  const QImage& kept = readback::retained(p);
   ASSERT_EQ(kept.size(), QSize(static_cast<int>(38 * r), static_cast<int>(38 * r)));
   int wrong = 0;
   for (int dy = 0; dy < kept.height(); ++dy)
@@ -189,7 +189,7 @@ TEST_F(QtBinding, drawings_are_exact_in_device_pixels_at_the_screen_ratio_and_sh
   // What the widget paints: a one-pixel black border round the kept image.
   // At a fractional ratio the widget itself sits between device pixels.
   if (r != std::floor(r)) return;
-  const QImage shown = inspect::widget(p)->grab().toImage();
+  const QImage shown = readback::widget(p)->grab().toImage();
   ASSERT_EQ(shown.size(), QSize(static_cast<int>(40 * r), static_cast<int>(40 * r)));
   int border_wrong = 0, inside_wrong = 0;
   for (int dy = 0; dy < shown.height(); ++dy)
@@ -218,8 +218,8 @@ TEST_F(QtBinding, printed_text_hangs_from_its_top_left_corner_with_no_background
   p.set_current(10, 20);
   p.print("H");
 
-  const QImage& kept = inspect::retained(p);
-  const double r = inspect::ratio(p);
+  const QImage& kept = readback::retained(p);
+  const double r = readback::ratio(p);
   int x0 = 1 << 20, y0 = 1 << 20, y1 = -1, background_box = 0;
   for (int dy = 0; dy < kept.height(); ++dy)
     for (int dx = 0; dx < kept.width(); ++dx) {
@@ -248,7 +248,7 @@ TEST_F(QtBinding, label_breaks_at_cr_and_shows_markup_as_plain_text) {
   tk::Slot<Probe> slot;
   tk::Label& l = open(slot).add_label("L");
   l.set_caption("一行目\r<b>二</b>\r\n三");
-  const auto* q = static_cast<QLabel*>(inspect::widget(l));
+  const auto* q = static_cast<QLabel*>(readback::widget(l));
   EXPECT_EQ(q->text(), QStringLiteral("一行目\n<b>二</b>\n三"));
   EXPECT_EQ(q->textFormat(), Qt::PlainText);
   EXPECT_TRUE(q->wordWrap());
@@ -275,7 +275,7 @@ TEST_F(QtBinding, named_faces_resolve_to_installed_stand_ins_at_96_dpi_pixel_siz
     SCOPED_TRACE(row.font.face);
     tk::Label& l = w.add_label("L");
     l.set_font(row.font);
-    const QFontInfo info(inspect::widget(l)->font());
+    const QFontInfo info(readback::widget(l)->font());
     EXPECT_TRUE(row.families.count(info.family())) << info.family().toStdString();
     EXPECT_EQ(info.pixelSize(), row.pixels);
     EXPECT_EQ(info.bold(), row.font.bold);
@@ -287,7 +287,7 @@ TEST_F(QtBinding, fixed_pitch_face_keeps_half_and_full_width_on_one_grid) {
   tk::Slot<Probe> slot;
   tk::Label& l = open(slot).add_label("L");
   l.set_font({"ＭＳ ゴシック", 12, true});
-  const QFontMetrics m(inspect::widget(l)->font());
+  const QFontMetrics m(readback::widget(l)->font());
   EXPECT_EQ(m.horizontalAdvance("0"), 8);
   EXPECT_EQ(m.horizontalAdvance(" "), 8);
   EXPECT_EQ(m.horizontalAdvance("円"), 16);
@@ -295,7 +295,7 @@ TEST_F(QtBinding, fixed_pitch_face_keeps_half_and_full_width_on_one_grid) {
 }
 
 struct Clicks : tk::Form {
-  Clicks() : tk::Form(tk::WindowSpec{}) {}
+  Clicks() : tk::Form(tk::WindowDesign{}) {}
   void Form_Load() override {
     window().set_outer_size_twips(300 * 15, 300 * 15);
     memo.set_caption("&Memo");
@@ -313,7 +313,7 @@ struct Clicks : tk::Form {
 TEST_F(QtBinding, alt_and_the_mnemonic_letter_clicks_that_button) {
   tk::Slot<Clicks> slot;
   tk::Lifecycle::dispatch(nullptr, [&] { slot.show(); });
-  QWidget* top = inspect::widget(slot->window());
+  QWidget* top = readback::widget(slot->window());
   ASSERT_TRUE(QTest::qWaitForWindowActive(top));
   QTest::keyClick(top, Qt::Key_M, Qt::AltModifier);
   run_events(300);  // a shortcut presses the button and lets it go 100 ms later
@@ -322,7 +322,7 @@ TEST_F(QtBinding, alt_and_the_mnemonic_letter_clicks_that_button) {
 }
 
 struct Mouse : tk::Form {
-  Mouse() : tk::Form(tk::WindowSpec{}) {
+  Mouse() : tk::Form(tk::WindowDesign{}) {
     pic.move(20, 20, 50, 50);
     pic.on_mouse_down = [this](std::int16_t b, std::int16_t s, float x, float y) {
       got = {b, s, x, y};
@@ -356,7 +356,7 @@ TEST_F(QtBinding, mouse_down_reports_unrounded_drawing_area_positions_button_and
     SCOPED_TRACE(row.name);
     slot->pic.set_border(row.border);
     slot->got = {};
-    QWidget* w = inspect::widget(slot->pic);
+    QWidget* w = readback::widget(slot->pic);
     const QPointF at(10.5, 7.25);
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), row.button, row.button,
                       row.mods);
@@ -381,9 +381,9 @@ TEST_F(QtBinding, frames_are_fixed_with_a_close_box_and_a_minimize_box_only_when
   for (const Row& row : std::vector<Row>{{"single", tk::Frame::single, true},
                                          {"dialog", tk::Frame::dialog, false}}) {
     SCOPED_TRACE(row.name);
-    Probe::spec.frame = row.frame;
+    Probe::design.frame = row.frame;
     tk::Slot<Probe> slot;
-    QWidget* top = inspect::widget(open(slot));
+    QWidget* top = readback::widget(open(slot));
     const Qt::WindowFlags f = top->windowFlags();
     EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
@@ -392,7 +392,7 @@ TEST_F(QtBinding, frames_are_fixed_with_a_close_box_and_a_minimize_box_only_when
     // Frame included, whatever frame the platform reports (offscreen makes
     // one up: two pixels each way).
     EXPECT_EQ(top->frameGeometry().size(), QSize(300, 300));
-    EXPECT_EQ(inspect::outer_size(slot->window()), QSize(300, 300));
+    EXPECT_EQ(readback::outer_size(slot->window()), QSize(300, 300));
     EXPECT_EQ(slot->window().draw_width(), top->width());
     EXPECT_EQ(slot->window().draw_height(), top->height());
   }
@@ -401,16 +401,16 @@ TEST_F(QtBinding, frames_are_fixed_with_a_close_box_and_a_minimize_box_only_when
 TEST_F(QtBinding, modal_window_blocks_the_application_over_its_owner_and_centres_on_it) {
   tk::Slot<Probe> owner, dialog;
   tk::Window& a = open(owner);
-  QWidget* a_top = inspect::widget(a);
+  QWidget* a_top = readback::widget(a);
   const QRect screen = a_top->screen()->availableGeometry();
   EXPECT_LE((a_top->frameGeometry().center() - screen.center()).manhattanLength(), 2);
 
-  Probe::spec.frame = tk::Frame::dialog;
+  Probe::design.frame = tk::Frame::dialog;
   Probe::width = 200, Probe::height = 100;
   bool seen = false;
   when_modal([&](QWidget& m) {
     seen = true;
-    EXPECT_EQ(inspect::window_of(&m), &dialog->window());
+    EXPECT_EQ(readback::window_of(&m), &dialog->window());
     EXPECT_EQ(m.windowModality(), Qt::ApplicationModal);
     ASSERT_NE(m.windowHandle(), nullptr);
     EXPECT_EQ(m.windowHandle()->transientParent(), a_top->windowHandle());
@@ -444,7 +444,7 @@ TEST_F(QtBinding, every_image_in_assets_is_compiled_in_and_shown_at_the_top_left
       for (int x = 0; x < image.width(); ++x) {
         const QColor c = image.pixelColor(x, y);
         if (c.alpha() == 255)
-          wrong += inspect::pixel(p, x, y) != tk::RGB(c.red(), c.green(), c.blue());
+          wrong += readback::pixel(p, x, y) != tk::RGB(c.red(), c.green(), c.blue());
       }
     EXPECT_EQ(wrong, 0);
   }

@@ -91,12 +91,12 @@ TEST(Dialogue, load_lays_the_window_out) {
     headless::Headless h;
     h.set_twips_per_pixel(tpp, tpp);
     Form4& f = open_scene("story1");
-    const tk::WindowSpec& spec = f.window().spec();
-    EXPECT_EQ(spec.caption, "Pennavel");
-    EXPECT_EQ(spec.frame, tk::Frame::dialog);
-    EXPECT_FALSE(spec.taskbar);
-    EXPECT_EQ(spec.start, tk::StartPos::owner_centre);
-    EXPECT_EQ(spec.background, tk::system_color(tk::SysColor::button_face));
+    const tk::WindowDesign& design = f.window().design();
+    EXPECT_EQ(design.caption, "Pennavel");
+    EXPECT_EQ(design.frame, tk::Frame::dialog);
+    EXPECT_FALSE(design.taskbar);
+    EXPECT_EQ(design.start, tk::StartPos::owner_centre);
+    EXPECT_EQ(design.background, tk::system_color(tk::SysColor::button_face));
     EXPECT_EQ(headless::Headless::outer(f.window()), (tk::Rect{0, 0, 300, 192}));
     EXPECT_TRUE(f.window().shown());
 

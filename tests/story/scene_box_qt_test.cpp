@@ -18,7 +18,7 @@
 #include "story/Form4.h"
 #include "story/scene_script.h"
 #include "toolkit/qt/qt_binding.h"
-#include "toolkit/qt/qt_inspect.h"
+#include "toolkit/qt/qt_readback.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ Form4& open_scene(std::string_view key) {
   return *forms::form4().get();
 }
 
-QLabel& label_of(Form4& f) { return *static_cast<QLabel*>(qtk::inspect::widget(f.Label1)); }
+QLabel& label_of(Form4& f) { return *static_cast<QLabel*>(qtk::readback::widget(f.Label1)); }
 
 bool ink(QRgb p) { return qGray(p) < 128; }
 
@@ -117,7 +117,7 @@ TEST_F(SceneBox, portraits_show_the_programs_pictures_inside_their_border) {
     SCOPED_TRACE(name.toStdString());
     const QImage drawn(":/images/" + name + ".png");
     ASSERT_EQ(drawn.size(), QSize(32, 32));
-    const QImage shown = qtk::inspect::widget(*picture)->grab().toImage();
+    const QImage shown = qtk::readback::widget(*picture)->grab().toImage();
     ASSERT_EQ(shown.size(), QSize(36, 36));
     int differ = 0;
     for (int y = 0; y < 32; ++y)
@@ -132,7 +132,7 @@ TEST_F(SceneBox, portraits_show_the_programs_pictures_inside_their_border) {
 TEST_F(SceneBox, the_title_lines_end_inside_the_title_window) {
   tk::Lifecycle::dispatch(nullptr, [] { openings::show_title(); });
   const tk::Window& w = forms::form3()->window();
-  const QImage& kept = qtk::inspect::retained(w);
+  const QImage& kept = qtk::readback::retained(w);
   for (const int c : {9, 1, 2, 12}) {
     SCOPED_TRACE(c);
     const tk::Color want = tk::QBColor(c);

@@ -55,12 +55,12 @@ TEST(Title, the_program_starts_at_the_title_window) {
   const Form3& f = *forms::form3().get();
   expect_initial_state(f);
 
-  const tk::WindowSpec& spec = f.window().spec();
-  EXPECT_EQ(spec.caption, "Pennavel");
-  EXPECT_EQ(spec.frame, tk::Frame::dialog);
-  EXPECT_FALSE(spec.taskbar);
-  EXPECT_EQ(spec.start, tk::StartPos::screen_centre);
-  EXPECT_EQ(spec.background, (tk::Color{128, 255, 255}));
+  const tk::WindowDesign& design = f.window().design();
+  EXPECT_EQ(design.caption, "Pennavel");
+  EXPECT_EQ(design.frame, tk::Frame::dialog);
+  EXPECT_FALSE(design.taskbar);
+  EXPECT_EQ(design.start, tk::StartPos::screen_centre);
+  EXPECT_EQ(design.background, (tk::Color{128, 255, 255}));
   EXPECT_EQ(f.Label1.caption(), "Click to Start");
   EXPECT_EQ(f.Label1.font(), (tk::Font{"Impact", 18, true}));
   EXPECT_EQ(f.Label1.fore_color(), (tk::Color{255, 0, 0}));
@@ -70,7 +70,7 @@ TEST(Title, the_program_starts_at_the_title_window) {
 TEST(Title, load_prints_four_bold_lines) {
   headless::Headless h;
   const tk::Window& w = open_title().window();
-  const std::string window_face = w.spec().font.face;  // the window's own face, every line
+  const std::string window_face = w.design().font.face;  // the window's own face, every line
   const auto& prints = headless::retained(w).prints();
   struct Row {
     tk::Point at;

@@ -25,7 +25,7 @@ class Probe : public tk::Form {
   static inline int loads = 0;
 
   Probe()
-      : Form(spec()),
+      : Form(design()),
         Cmd(window().add_button("Cmd")),
         Pic(window().add_picture("Pic")),
         Timer1(window().add_timer("Timer1")) {
@@ -58,8 +58,8 @@ class Probe : public tk::Form {
   int state = 0;  // for telling a fresh object from an old one
 
  private:
-  static tk::WindowSpec spec() {
-    tk::WindowSpec s;
+  static tk::WindowDesign design() {
+    tk::WindowDesign s;
     s.caption = "probe " + std::to_string(N);
     s.background = white;
     return s;

@@ -19,11 +19,11 @@
 
 #include "tests/toolkit/driver.h"
 #include "toolkit/qt/qt_binding.h"
-#include "toolkit/qt/qt_inspect.h"
+#include "toolkit/qt/qt_readback.h"
 
 namespace {
 
-namespace inspect = qtk::inspect;
+namespace readback = qtk::readback;
 
 // A modal that the script leaves up this long fails the case instead of hanging it.
 constexpr qint64 modal_patience_ms = 30000;
@@ -71,12 +71,12 @@ class QtDriver : public Driver {
   QtDriver() { start_poller(); }
 
   void click(tk::Button& b) override {
-    QWidget* w = inspect::widget(b);
+    QWidget* w = readback::widget(b);
     if (w->isVisible()) click_centre(*w);
   }
 
   void click(tk::Window& w) override {
-    QWidget* top = inspect::widget(w);
+    QWidget* top = readback::widget(w);
     if (!top->isVisible()) return;
     for (int y = 0; y < top->height(); y += 2)
       for (int x = 0; x < top->width(); x += 2)
@@ -85,12 +85,12 @@ class QtDriver : public Driver {
   }
 
   void close_box(tk::Window& w) override {
-    QWidget* top = inspect::widget(w);
+    QWidget* top = readback::widget(w);
     if (top->isVisible()) send_close(*top);
   }
 
   void mouse_down(tk::Picture& p, float x, float y) override {
-    QWidget* w = inspect::widget(p);
+    QWidget* w = readback::widget(p);
     if (!w->isVisible()) return;
     const double border = (w->width() - p.draw_width()) / 2.0;
     const QPointF at(x + border, y + border);
@@ -111,11 +111,11 @@ class QtDriver : public Driver {
     QCoreApplication::processEvents();
   }
 
-  tk::Color pixel(const tk::Surface& s, int x, int y) override { return inspect::pixel(s, x, y); }
+  tk::Color pixel(const tk::Surface& s, int x, int y) override { return readback::pixel(s, x, y); }
 
   tk::Rect ink(const tk::Surface& s, tk::Color c) override {
-    const QImage& image = inspect::retained(s);
-    const double r = inspect::ratio(s);
+    const QImage& image = readback::retained(s);
+    const double r = readback::ratio(s);
     const QRgb want = qRgb(c.r, c.g, c.b) & 0xffffff;
     int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
     for (int y = 0; y < image.height(); ++y)
@@ -128,7 +128,7 @@ class QtDriver : public Driver {
     return {logical(x0), logical(y0), logical(x1) - logical(x0) + 1, logical(y1) - logical(y0) + 1};
   }
 
-  bool on_screen(const tk::Window& w) override { return inspect::widget(w)->isVisible(); }
+  bool on_screen(const tk::Window& w) override { return readback::widget(w)->isVisible(); }
   bool ended() override { return binding_.ended(); }
 
  private:
@@ -156,7 +156,7 @@ class QtDriver : public Driver {
       send_close(*modal);
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       answer_box(*box);
-    } else if (tk::Window* w = inspect::window_of(modal)) {
+    } else if (tk::Window* w = readback::window_of(modal)) {
       act_on(*w);
     }
     pollers_.pop_back();
@@ -164,7 +164,7 @@ class QtDriver : public Driver {
   }
 
   void answer_box(QMessageBox& box) {
-    const std::string text = inspect::box_text(box);
+    const std::string text = readback::box_text(box);
     if (!answer) ADD_FAILURE() << "message box with no player to answer it: " << text;
     const int a = answer ? answer(text) : 0;
     QAbstractButton* button = box.button(standard_for(a));

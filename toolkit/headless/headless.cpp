@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "toolkit/form.h"
+#include "toolkit/raster.h"
 
 namespace headless {
 namespace {
@@ -18,8 +19,6 @@ Headless* installed = nullptr;
   std::abort();
 }
 
-int device_floor(double v) { return static_cast<int>(std::floor(v + 1e-9)); }
-
 }  // namespace
 
 // ---- Retained ----------------------------------------------------------------
@@ -29,8 +28,8 @@ void Retained::resize(int width, int height, double ratio, tk::Color background)
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   ratio_ = ratio;
-  dev_w_ = device_floor(width_ * ratio_);
-  dev_h_ = device_floor(height_ * ratio_);
+  dev_w_ = tk::raster::device_size(width_, ratio_);
+  dev_h_ = tk::raster::device_size(height_, ratio_);
   px_.assign(static_cast<std::size_t>(dev_w_) * dev_h_, background);
   for (int y = 0; y < std::min(dev_h_, old.dev_h_); ++y)
     for (int x = 0; x < std::min(dev_w_, old.dev_w_); ++x)
@@ -48,59 +47,38 @@ tk::Color Retained::device_pixel(int x, int y) const {
 }
 
 tk::Color Retained::pixel(int x, int y) const {
-  return device_pixel(device_floor(x * ratio_), device_floor(y * ratio_));
+  return device_pixel(tk::raster::device_span(x, x, ratio_).first,
+                      tk::raster::device_span(y, y, ratio_).first);
+}
+
+void Retained::fill_device(tk::raster::Span xs, tk::raster::Span ys, tk::Color c) {
+  for (int y = std::max(0, ys.first); y <= std::min(dev_h_ - 1, ys.last); ++y)
+    for (int x = std::max(0, xs.first); x <= std::min(dev_w_ - 1, xs.last); ++x)
+      px_[static_cast<std::size_t>(y) * dev_w_ + x] = c;
+}
+
+void Retained::fill_logical(tk::Point a, tk::Point b, tk::Color c) {
+  const auto [tl, br] = tk::raster::ordered(a, b);
+  fill_device(tk::raster::device_span(tl.x, br.x, ratio_), tk::raster::device_span(tl.y, br.y, ratio_),
+              c);
 }
 
 void Retained::fill(tk::Point a, tk::Point b, tk::Color c) {
-  const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
-  const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-  const int dx0 = std::max(0, device_floor(x0 * ratio_));
-  const int dx1 = std::min(dev_w_ - 1, device_floor((x1 + 1) * ratio_) - 1);
-  const int dy0 = std::max(0, device_floor(y0 * ratio_));
-  const int dy1 = std::min(dev_h_ - 1, device_floor((y1 + 1) * ratio_) - 1);
-  for (int y = dy0; y <= dy1; ++y)
-    for (int x = dx0; x <= dx1; ++x) px_[static_cast<std::size_t>(y) * dev_w_ + x] = c;
+  fill_logical(a, b, c);
   // A print is gone once a filled box covers its corner: that is how the
   // target drawn over a cross hides it.
+  const auto [tl, br] = tk::raster::ordered(a, b);
   std::erase_if(prints_, [&](const PrintRecord& r) {
-    return r.at.x >= x0 && r.at.x <= x1 && r.at.y >= y0 && r.at.y <= y1;
+    return r.at.x >= tl.x && r.at.x <= br.x && r.at.y >= tl.y && r.at.y <= br.y;
   });
 }
 
-void Retained::plot(int x, int y, tk::Color c) {
-  const int dx0 = device_floor(x * ratio_), dx1 = device_floor((x + 1) * ratio_) - 1;
-  const int dy0 = device_floor(y * ratio_), dy1 = device_floor((y + 1) * ratio_) - 1;
-  for (int dy = std::max(0, dy0); dy <= std::min(dev_h_ - 1, dy1); ++dy)
-    for (int dx = std::max(0, dx0); dx <= std::min(dev_w_ - 1, dx1); ++dx)
-      px_[static_cast<std::size_t>(dy) * dev_w_ + dx] = c;
-}
-
 void Retained::line(tk::Point a, tk::Point b, tk::Color c) {
-  // Bresenham, both ends included.
-  int x = a.x, y = a.y;
-  const int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
-  const int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    plot(x, y, c);
-    if (x == b.x && y == b.y) break;
-    const int e2 = 2 * err;
-    if (e2 >= dy) err += dy, x += sx;
-    if (e2 <= dx) err += dx, y += sy;
-  }
+  tk::raster::line(a, b, [&](int x, int y) { fill_logical({x, y}, {x, y}, c); });
 }
 
 void Retained::box(tk::Point a, tk::Point b, tk::Color c) {
-  const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
-  const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-  const auto strip = [&](int l, int t, int r, int btm) {
-    for (int y = t; y <= btm; ++y)
-      for (int x = l; x <= r; ++x) plot(x, y, c);
-  };
-  strip(x0, y0, x1, y0);
-  strip(x0, y1, x1, y1);
-  strip(x0, y0, x0, y1);
-  strip(x1, y0, x1, y1);
+  for (const auto& [from, to] : tk::raster::box_strips(a, b)) fill_logical(from, to, c);
 }
 
 // ---- controls ----------------------------------------------------------------
@@ -234,8 +212,8 @@ class HTimer : public tk::Timer, public Headless::TimerEntry {
 
 class Window : public tk::Window, public HasRetained {
  public:
-  Window(Headless& h, const tk::WindowSpec& spec) : h_(h), spec_(spec), caption_(spec.caption) {
-    set_font(spec.font);
+  Window(Headless& h, const tk::WindowDesign& design) : h_(h), design_(design), caption_(design.caption) {
+    set_font(design.font);
     h_.add_window(this);
   }
   ~Window() override { h_.remove_window(this); }
@@ -264,11 +242,11 @@ class Window : public tk::Window, public HasRetained {
     for (const auto& t : timers_) v.push_back(t.get());
     return v;
   }
-  const tk::WindowSpec& spec() const override { return spec_; }
+  const tk::WindowDesign& design() const override { return design_; }
   void set_outer_size_twips(int w, int h) override {
     outer_.width = static_cast<int>(std::lround(w / h_.twips_per_pixel_x()));
     outer_.height = static_cast<int>(std::lround(h / h_.twips_per_pixel_y()));
-    pixels.resize(outer_.width, outer_.height, h_.device_pixel_ratio(), spec_.background);
+    pixels.resize(outer_.width, outer_.height, h_.device_pixel_ratio(), design_.background);
   }
   void set_caption(const std::string& t) override { caption_ = t; }
   std::string caption() const override { return caption_; }
@@ -278,10 +256,10 @@ class Window : public tk::Window, public HasRetained {
   }
   void hide() override { shown_ = false; }
   bool shown() const override { return shown_; }
-  tk::Color background() const override { return spec_.background; }
+  tk::Color background() const override { return design_.background; }
   int draw_width() const override { return pixels.width(); }
   int draw_height() const override { return pixels.height(); }
-  void clear() override { pixels.clear(spec_.background); }
+  void clear() override { pixels.clear(design_.background); }
 
   Headless& binding() const { return h_; }
   tk::Rect outer() const { return outer_; }
@@ -298,7 +276,7 @@ class Window : public tk::Window, public HasRetained {
 
  private:
   Headless& h_;
-  tk::WindowSpec spec_;
+  tk::WindowDesign design_;
   std::string caption_;
   tk::Rect outer_;
   bool shown_ = false, modal_ = false;
@@ -333,8 +311,8 @@ Headless& binding() {
   return *installed;
 }
 
-std::unique_ptr<tk::Window> Headless::create_window(const tk::WindowSpec& spec) {
-  return std::make_unique<Window>(*this, spec);
+std::unique_ptr<tk::Window> Headless::create_window(const tk::WindowDesign& design) {
+  return std::make_unique<Window>(*this, design);
 }
 
 tk::Color Headless::system_color(tk::SysColor which) const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/raster.h"
 #include "toolkit/toolkit.h"
 
 namespace headless {
@@ -43,7 +44,8 @@ class Retained {
   void print(PrintRecord r) { prints_.push_back(std::move(r)); }
 
  private:
-  void plot(int x, int y, tk::Color c);
+  void fill_device(tk::raster::Span xs, tk::raster::Span ys, tk::Color c);  // clipped
+  void fill_logical(tk::Point a, tk::Point b, tk::Color c);  // keeps the prints
   int width_ = 0, height_ = 0, dev_w_ = 0, dev_h_ = 0;
   double ratio_ = 1;
   std::vector<tk::Color> px_;
@@ -110,7 +112,7 @@ class Headless : public tk::Platform {
   static std::string image_of(const tk::Picture& p) { return p.image(); }
 
   // tk::Platform
-  std::unique_ptr<tk::Window> create_window(const tk::WindowSpec& spec) override;
+  std::unique_ptr<tk::Window> create_window(const tk::WindowDesign& design) override;
   int message_box(const std::string& text, const std::string& title, tk::Buttons buttons,
                   tk::Window* owner) override;
   void run_modal(tk::Window& window, const std::function<bool()>& done) override;

@@ -50,8 +50,8 @@ Binding::~Binding() {
   tk::set_platform(nullptr);
 }
 
-std::unique_ptr<tk::Window> Binding::create_window(const tk::WindowSpec& spec) {
-  return std::make_unique<Window>(spec);
+std::unique_ptr<tk::Window> Binding::create_window(const tk::WindowDesign& design) {
+  return std::make_unique<Window>(design);
 }
 
 int Binding::message_box(const std::string& text, const std::string& title, tk::Buttons buttons,

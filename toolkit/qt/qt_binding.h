@@ -30,7 +30,7 @@ class Binding : public tk::Platform {
   // Whether the event loop was told to quit: the program is over.
   bool ended() const { return ended_; }
 
-  std::unique_ptr<tk::Window> create_window(const tk::WindowSpec& spec) override;
+  std::unique_ptr<tk::Window> create_window(const tk::WindowDesign& design) override;
   int message_box(const std::string& text, const std::string& title, tk::Buttons buttons,
                   tk::Window* owner) override;
   void run_modal(tk::Window& window, const std::function<bool()>& done) override;

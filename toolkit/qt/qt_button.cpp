@@ -8,7 +8,7 @@
 namespace qtk {
 
 Button::Button(Window& owner, const std::string& name)
-    : Control(owner, name, new QPushButton(owner.client())), font_(owner.spec().font) {
+    : Control(owner, name, new QPushButton(owner.client())), font_(owner.design().font) {
   QObject::connect(&w(), &QPushButton::clicked, &w(), [this] {
     tk::Lifecycle::input(owner_, [this] {
       if (on_click) on_click();
@@ -24,7 +24,7 @@ void Button::set_caption(const std::string& text) {
 void Button::set_font(const tk::Font& f) {
   font_ = f;
   tk::Font resolved = f;
-  if (resolved.face.empty()) resolved.face = owner_.spec().font.face;
+  if (resolved.face.empty()) resolved.face = owner_.design().font.face;
   w().setFont(to_qfont(resolved));
 }
 

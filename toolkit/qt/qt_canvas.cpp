@@ -2,23 +2,22 @@
 
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 #include "toolkit/qt/qt_text.h"
+#include "toolkit/raster.h"
 
 namespace qtk {
 namespace {
 
-int device_floor(double v) { return static_cast<int>(std::floor(v + 1e-9)); }
+using tk::raster::device_size;
 QRgb rgb(tk::Color c) { return qRgb(c.r, c.g, c.b); }
 
 }  // namespace
 
 QImage& Canvas::drawn() const {
   if (image_.isNull()) {
-    image_ = QImage(std::max(1, device_floor(width_ * ratio_)),
-                    std::max(1, device_floor(height_ * ratio_)), QImage::Format_RGB32);
+    image_ = QImage(std::max(1, device_size(width_, ratio_)), std::max(1, device_size(height_, ratio_)),
+                    QImage::Format_RGB32);
     image_.fill(rgb(background_));
     image_.setDevicePixelRatio(ratio_);
   }
@@ -38,7 +37,7 @@ void Canvas::resize(int width, int height, double ratio, tk::Color background) {
     return;
   }
   if (width == width_ && height == height_ && ratio == ratio_) return;
-  QImage next(std::max(1, device_floor(width * ratio)), std::max(1, device_floor(height * ratio)),
+  QImage next(std::max(1, device_size(width, ratio)), std::max(1, device_size(height, ratio)),
               QImage::Format_RGB32);
   next.fill(rgb(background));
   {  // the painter ends before the image moves
@@ -46,8 +45,8 @@ void Canvas::resize(int width, int height, double ratio, tk::Color background) {
     if (ratio == ratio_) {
       p.drawImage(QPoint(0, 0), image_);
     } else {
-      const QSize scaled(device_floor(image_.width() * ratio / ratio_),
-                         device_floor(image_.height() * ratio / ratio_));
+      const QSize scaled(tk::raster::device_floor(image_.width() * ratio / ratio_),
+                         tk::raster::device_floor(image_.height() * ratio / ratio_));
       p.drawImage(QPoint(0, 0),
                   image_.scaled(scaled, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     }
@@ -77,43 +76,21 @@ void Canvas::fill_device(int x0, int y0, int x1, int y1, tk::Color c) {
   }
 }
 
-// One logical pixel covers the device pixels from floor(x * ratio) up to, not
-// including, floor((x + 1) * ratio): neighbours never overlap or leave gaps.
-void Canvas::plot(int x, int y, tk::Color c) {
-  fill_device(device_floor(x * ratio_), device_floor(y * ratio_),
-              device_floor((x + 1) * ratio_) - 1, device_floor((y + 1) * ratio_) - 1, c);
-}
+void Canvas::plot(int x, int y, tk::Color c) { fill({x, y}, {x, y}, c); }
 
 void Canvas::fill(tk::Point a, tk::Point b, tk::Color c) {
-  const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
-  const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-  fill_device(device_floor(x0 * ratio_), device_floor(y0 * ratio_),
-              device_floor((x1 + 1) * ratio_) - 1, device_floor((y1 + 1) * ratio_) - 1, c);
+  const auto [tl, br] = tk::raster::ordered(a, b);
+  const auto xs = tk::raster::device_span(tl.x, br.x, ratio_);
+  const auto ys = tk::raster::device_span(tl.y, br.y, ratio_);
+  fill_device(xs.first, ys.first, xs.last, ys.last, c);
 }
 
-// Four one-pixel strips, not a pen: a pen's outline covers one pixel more each
-// way, or straddles the edge at ratio 2.
 void Canvas::box(tk::Point a, tk::Point b, tk::Color c) {
-  const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
-  const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-  fill({x0, y0}, {x1, y0}, c);
-  fill({x0, y1}, {x1, y1}, c);
-  fill({x0, y0}, {x0, y1}, c);
-  fill({x1, y0}, {x1, y1}, c);
+  for (const auto& [from, to] : tk::raster::box_strips(a, b)) fill(from, to, c);
 }
 
 void Canvas::line(tk::Point a, tk::Point b, tk::Color c) {
-  int x = a.x, y = a.y;
-  const int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
-  const int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    plot(x, y, c);
-    if (x == b.x && y == b.y) break;
-    const int e2 = 2 * err;
-    if (e2 >= dy) err += dy, x += sx;
-    if (e2 <= dx) err += dx, y += sy;
-  }
+  tk::raster::line(a, b, [&](int x, int y) { plot(x, y, c); });
 }
 
 void Canvas::text(tk::Point top_left, const std::string& text, const QFont& font, tk::Color c) {
@@ -155,7 +132,8 @@ void Canvas::draw_image(const QImage& picture) {
 tk::Color Canvas::pixel(int x, int y) const {
   if (image_.isNull())
     return x < 0 || y < 0 || x >= width_ || y >= height_ ? tk::Color{} : background_;
-  const int dx = device_floor(x * ratio_), dy = device_floor(y * ratio_);
+  const int dx = tk::raster::device_span(x, x, ratio_).first;
+  const int dy = tk::raster::device_span(y, y, ratio_).first;
   if (x < 0 || y < 0 || x >= width_ || y >= height_ || dx >= image_.width() ||
       dy >= image_.height())
     return {};

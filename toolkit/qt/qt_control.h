@@ -2,6 +2,7 @@
 // client area, placed in device-independent pixels.
 #pragma once
 
+#include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -12,6 +13,26 @@
 namespace qtk {
 
 class Window;
+
+// A click as a push button takes it: the left button pressed, then released
+// over the same widget.
+class ClickTracker {
+ public:
+  void press(QMouseEvent* e) {
+    pressed_ = e->button() == Qt::LeftButton;
+    e->accept();
+  }
+  bool release(QMouseEvent* e, const QWidget& over) {
+    const bool click = pressed_ && e->button() == Qt::LeftButton &&
+                       over.rect().contains(e->position().toPoint());
+    pressed_ = false;
+    e->accept();
+    return click;
+  }
+
+ private:
+  bool pressed_ = false;
+};
 
 // The Qt widget behind a toolkit object, for the binding and its tests.
 class HasWidget {

@@ -9,21 +9,14 @@
 
 namespace qtk {
 
-void LabelWidget::mousePressEvent(QMouseEvent* e) {
-  pressed_ = e->button() == Qt::LeftButton;
-  e->accept();
-}
+void LabelWidget::mousePressEvent(QMouseEvent* e) { click_.press(e); }
 
 void LabelWidget::mouseReleaseEvent(QMouseEvent* e) {
-  const bool click =
-      pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-  pressed_ = false;
-  e->accept();
-  if (click && clicked) clicked();
+  if (click_.release(e, *this) && clicked) clicked();
 }
 
 Label::Label(Window& owner, const std::string& name)
-    : Control(owner, name, new LabelWidget(owner.client())), font_(owner.spec().font) {
+    : Control(owner, name, new LabelWidget(owner.client())), font_(owner.design().font) {
   w().setTextFormat(Qt::PlainText);
   w().setWordWrap(true);
   w().setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -19,7 +19,7 @@ class LabelWidget : public QLabel {
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
-  bool pressed_ = false;
+  ClickTracker click_;
 };
 
 class Label : public Control<tk::Label, LabelWidget> {

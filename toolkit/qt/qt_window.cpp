@@ -25,13 +25,13 @@
 namespace qtk {
 namespace {
 
-Qt::WindowFlags frame_flags(const tk::WindowSpec& spec) {
+Qt::WindowFlags frame_flags(const tk::WindowDesign& design) {
   // A dialog-type window has no minimize box and stays off the taskbar once
   // it has an owner; fixed size takes the maximize box away on most managers.
-  const bool dialog = spec.frame == tk::Frame::dialog || !spec.taskbar;
+  const bool dialog = design.frame == tk::Frame::dialog || !design.taskbar;
   Qt::WindowFlags f = (dialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint |
                       Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if (spec.frame == tk::Frame::single) f |= Qt::WindowMinimizeButtonHint;
+  if (design.frame == tk::Frame::single) f |= Qt::WindowMinimizeButtonHint;
   return f;
 }
 
@@ -54,7 +54,7 @@ const QIcon& window_icon(const std::string& name) {
 // ---- WindowWidget ------------------------------------------------------------
 
 WindowWidget::WindowWidget(Window& owner)
-    : QWidget(nullptr, frame_flags(owner.spec())), owner_(owner) {
+    : QWidget(nullptr, frame_flags(owner.design())), owner_(owner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -67,17 +67,10 @@ void WindowWidget::closeEvent(QCloseEvent* e) {
   tk::Lifecycle::close_box(owner_);
 }
 
-void WindowWidget::mousePressEvent(QMouseEvent* e) {
-  pressed_ = e->button() == Qt::LeftButton;
-  e->accept();
-}
+void WindowWidget::mousePressEvent(QMouseEvent* e) { click_.press(e); }
 
 void WindowWidget::mouseReleaseEvent(QMouseEvent* e) {
-  const bool click =
-      pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-  pressed_ = false;
-  e->accept();
-  if (!click) return;
+  if (!click_.release(e, *this)) return;
   Window& w = owner_;
   tk::Lifecycle::input(w, [&w] {
     if (w.on_click) w.on_click();
@@ -103,12 +96,12 @@ void WindowWidget::showEvent(QShowEvent* e) {
 
 // ---- Window ------------------------------------------------------------------
 
-Window::Window(const tk::WindowSpec& spec)
-    : spec_(spec), caption_(spec.caption), widget_(std::make_unique<WindowWidget>(*this)) {
-  set_font(spec.font);
+Window::Window(const tk::WindowDesign& design)
+    : design_(design), caption_(design.caption), widget_(std::make_unique<WindowWidget>(*this)) {
+  set_font(design.font);
   widget_->setWindowTitle(to_qt(caption_));
-  widget_->setFont(to_qfont(spec.font));
-  if (const QIcon& icon = window_icon(spec.icon); !icon.isNull()) widget_->setWindowIcon(icon);
+  widget_->setFont(to_qfont(design.font));
+  if (const QIcon& icon = window_icon(design.icon); !icon.isNull()) widget_->setWindowIcon(icon);
   apply_size();
 }
 
@@ -182,7 +175,7 @@ void Window::apply_size() {
 
 void Window::fit_canvas() {
   canvas_.resize(widget_->width(), widget_->height(), widget_->devicePixelRatioF(),
-                 spec_.background);
+                 design_.background);
 }
 
 QSize Window::reported_frame() const {
@@ -203,7 +196,7 @@ void Window::fit_frame() {
 }
 
 void Window::place(const QWidget* owner) {
-  const bool on_owner = spec_.start == tk::StartPos::owner_centre && owner && owner->isVisible();
+  const bool on_owner = design_.start == tk::StartPos::owner_centre && owner && owner->isVisible();
   QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
   const QRect area = on_owner ? owner->frameGeometry()
                      : screen ? screen->availableGeometry()
@@ -260,7 +253,7 @@ void Window::paint(QWidget& on) {
 }
 
 void Window::clear() {
-  canvas_.clear(spec_.background);
+  canvas_.clear(design_.background);
   widget_->update();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "toolkit/qt/qt_canvas.h"
+#include "toolkit/qt/qt_control.h"
 
 namespace qtk {
 
@@ -33,12 +34,12 @@ class WindowWidget : public QWidget {
 
  private:
   Window& owner_;
-  bool pressed_ = false;
+  ClickTracker click_;
 };
 
 class Window : public tk::Window, public HasCanvas {
  public:
-  explicit Window(const tk::WindowSpec& spec);
+  explicit Window(const tk::WindowDesign& design);
   ~Window() override;
 
   tk::Label& add_label(const std::string& name) override;
@@ -48,7 +49,7 @@ class Window : public tk::Window, public HasCanvas {
   std::vector<tk::Control*> controls() const override;
   std::vector<tk::Timer*> timers() const override;
 
-  const tk::WindowSpec& spec() const override { return spec_; }
+  const tk::WindowDesign& design() const override { return design_; }
   void set_outer_size_twips(int width, int height) override;
   void set_caption(const std::string& text) override;
   std::string caption() const override { return caption_; }
@@ -57,7 +58,7 @@ class Window : public tk::Window, public HasCanvas {
   void hide() override;
   bool shown() const override;
 
-  tk::Color background() const override { return spec_.background; }
+  tk::Color background() const override { return design_.background; }
   int draw_width() const override { return canvas_.width(); }
   int draw_height() const override { return canvas_.height(); }
   void clear() override;
@@ -85,7 +86,7 @@ class Window : public tk::Window, public HasCanvas {
   QSize least_client() const;
   QSize reported_frame() const;
 
-  tk::WindowSpec spec_;
+  tk::WindowDesign design_;
   std::string caption_;
   QSize outer_{320, 240};
   QSize frame_{0, 0};

@@ -11,7 +11,7 @@
 
 class QMessageBox;
 
-namespace qtk::inspect {
+namespace qtk::readback {
 
 // The retained image of a surface, in device pixels at its device pixel ratio.
 const QImage& retained(const tk::Surface& s);
@@ -26,4 +26,4 @@ QSize outer_size(const tk::Window& w);
 // A message box's text as the game gave it.
 std::string box_text(const QMessageBox& box);
 
-}  // namespace qtk::inspect
+}  // namespace qtk::readback

@@ -1,4 +1,4 @@
-#include "toolkit/qt/qt_inspect.h"
+#include "toolkit/qt/qt_readback.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,11 +7,11 @@
 #include "toolkit/qt/qt_message_box.h"
 #include "toolkit/qt/qt_window.h"
 
-namespace qtk::inspect {
+namespace qtk::readback {
 namespace {
 
 [[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "qt inspect: %s\n", what);
+  std::fprintf(stderr, "qt readback: %s\n", what);
   std::abort();
 }
 
@@ -52,4 +52,4 @@ QSize outer_size(const tk::Window& w) {
 
 std::string box_text(const QMessageBox& box) { return message_box_text(box); }
 
-}  // namespace qtk::inspect
+}  // namespace qtk::readback
