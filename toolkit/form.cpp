@@ -10,6 +10,8 @@ namespace {
 struct State {
   int depth = 0;
   int loaded = 0;
+  std::uint64_t dispatched = 0;
+  std::uint64_t modal_loops = 0;  // boxes and modal windows run so far
   bool ended = false;
   std::vector<Window*> modal;     // nullptr stands for a message box
   std::vector<Window*> handlers;  // window of each running handler, innermost last
@@ -68,6 +70,7 @@ void FormSlot::show_modal() {
   Window& w = f->window();
   Window* owner = Lifecycle::owner_except(&w);
   s.modal.push_back(&w);
+  ++s.modal_loops;
   w.show(true, owner);
   platform().run_modal(w, [this, f] { return form_.get() != f; });
   s.modal.erase(std::remove(s.modal.begin(), s.modal.end(), &w), s.modal.end());
@@ -88,6 +91,7 @@ int MsgBox(const std::string& text, Buttons buttons, const std::string& title) {
   auto& s = state();
   Window* owner = Lifecycle::owner_except(nullptr);
   s.modal.push_back(nullptr);
+  ++s.modal_loops;
   const int answer = platform().message_box(text, title, buttons, owner);
   s.modal.pop_back();
   return answer;
@@ -108,18 +112,25 @@ void Lifecycle::close_box(Window& window) {
 }
 
 void Lifecycle::tick(Timer& timer, Window& window) {
-  if (state().ended || !timer.enabled() || timer.in_tick_ || !timer.on_tick || !form_loaded(window))
+  auto& s = state();
+  if (s.ended || !timer.enabled() || timer.in_tick_ || !timer.on_tick || !form_loaded(window))
     return;
-  dispatch(&window, [&timer] {
+  dispatch(&window, [&timer, &s] {
+    const std::uint64_t loops = s.modal_loops;
     timer.in_tick_ = true;
     timer.on_tick();
     timer.in_tick_ = false;
+    // A handler that waited in a box or a modal window missed its ticks:
+    // start a fresh interval, so that the next tick cannot come hard on the
+    // heels of the box.
+    if (s.modal_loops != loops && timer.enabled()) timer.set_interval(timer.interval());
   });
 }
 
 void Lifecycle::dispatch(Window* window, const std::function<void()>& handler) {
   auto& s = state();
   ++s.depth;
+  ++s.dispatched;
   s.handlers.push_back(window);
   handler();
   s.handlers.pop_back();
@@ -144,6 +155,7 @@ bool Lifecycle::blocked(const Window& window) {
 bool Lifecycle::in_modal() { return !state().modal.empty(); }
 int Lifecycle::depth() { return state().depth; }
 int Lifecycle::loaded_count() { return state().loaded; }
+std::uint64_t Lifecycle::dispatched() { return state().dispatched; }
 bool Lifecycle::ended() { return state().ended; }
 
 Window* Lifecycle::owner_except(const Window* except) {

@@ -3,6 +3,7 @@
 // still be running. Bindings deliver every game event through Lifecycle.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,6 +94,8 @@ class Lifecycle {
   static bool in_modal();
   static int depth();
   static int loaded_count();
+  // Handlers run so far; input that was ignored does not count.
+  static std::uint64_t dispatched();
   static bool ended();
   // The window that owns a new window or box: the innermost running
   // handler's, if it is loaded and shown and is not `except`.

@@ -1,9 +1,7 @@
 // The behaviour every binding must show, run once per binding through Driver.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/toolkit/driver.h"
@@ -122,21 +120,36 @@ TEST_F(Contract, modal_windows_nest_two_deep_and_return_in_order) {
   };
   B::on_click = [&](B& self) {
     journal.push_back("B opens C");
+    tk::MsgBox("from B", tk::Buttons::ok, "t");
     c.show_modal();
     journal.push_back("B resumes");
     self.Unload();
   };
   C::on_click = [&](C& self) {
+    tk::MsgBox("from C", tk::Buttons::ok, "t");
     journal.push_back("C closes");
     self.Unload();
   };
+  // Every new window and box belongs to the innermost running handler's
+  // window, not to the one at the bottom of the stack.
+  driver->answer = [&](const std::string& text) {
+    journal.push_back(text + " owned by " + driver->owner_caption(nullptr));
+    return tk::vbOK;
+  };
   driver->act = [&](tk::Window& w) {
-    if (b.loaded() && &w == &b->window()) driver->click(b->Cmd);
-    else if (c.loaded() && &w == &c->window()) driver->click(c->Cmd);
+    if (b.loaded() && &w == &b->window()) {
+      journal.push_back("B owned by " + driver->owner_caption(&w));
+      driver->click(b->Cmd);
+    } else if (c.loaded() && &w == &c->window()) {
+      journal.push_back("C owned by " + driver->owner_caption(&w));
+      driver->click(c->Cmd);
+    }
   };
   run([&] { a.show(); });
   driver->click(a->Cmd);
-  EXPECT_EQ(journal, (std::vector<std::string>{"A opens B", "B opens C", "C closes", "B resumes",
+  EXPECT_EQ(journal, (std::vector<std::string>{"A opens B", "B owned by probe 1", "B opens C",
+                                               "from B owned by probe 2", "C owned by probe 2",
+                                               "from C owned by probe 3", "C closes", "B resumes",
                                                "A resumes"}));
   EXPECT_FALSE(b.loaded());
   EXPECT_FALSE(c.loaded());
@@ -212,12 +225,16 @@ TEST_F(Contract, closing_one_of_two_windows_does_not_end_the_program) {
   EXPECT_FALSE(driver->ended());
 }
 
+// Timers: the assertions hold on a loaded machine, where a tick may come late
+// but never early, and a wait may last longer than asked.
+constexpr int slack_ms = 1;  // clock granularity between the binding and the driver
+
 TEST_F(Contract, a_disabled_timer_never_ticks) {
-  A::on_click = [](A& self) {
+  A::on_click = [&](A& self) {
     self.Timer1.set_interval(20);
     self.Timer1.set_enabled(true);
     // Let the tick fall due while this handler still runs, then disable.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    driver->stall(60);
     self.Timer1.set_enabled(false);
   };
   run([&] { a.show(); });
@@ -227,36 +244,51 @@ TEST_F(Contract, a_disabled_timer_never_ticks) {
 }
 
 TEST_F(Contract, enabling_a_timer_starts_a_fresh_interval) {
+  std::vector<double> ticks_at;
+  A::on_tick = [&](A&) { ticks_at.push_back(driver->now_ms()); };
   run([&] { a.show(); });
   a->Timer1.set_interval(300);
   a->Timer1.set_enabled(true);
   driver->wait(200);
   a->Timer1.set_enabled(false);
+  const double enabled_at = driver->now_ms();
   a->Timer1.set_enabled(true);
-  driver->wait(200);  // 400 ms since the first enable, 200 since the second
-  EXPECT_EQ(a->ticks, 0);
-  driver->wait(200);
-  EXPECT_EQ(a->ticks, 1);
+  ASSERT_TRUE(driver->wait_until([&] { return a->ticks >= 1; }, 5000));
+  // The old interval would have ended 100 ms or less after the new start.
+  EXPECT_GE(ticks_at[0] - enabled_at, 300 - slack_ms);
 }
 
 TEST_F(Contract, a_timer_is_not_reentered_while_its_handler_waits_in_a_box) {
+  constexpr int interval = 50;
+  std::vector<double> ticks_at;
+  double closed_at = 0;
+  int ticks_while_up = -1;
   A::on_load = [](A& self) {
-    self.Timer1.set_interval(50);
+    self.Timer1.set_interval(interval);
     self.Timer1.set_enabled(true);
   };
   A::on_tick = [&](A& self) {
-    if (self.ticks == 1) tk::MsgBox("wait", tk::Buttons::ok, "t");
+    ticks_at.push_back(driver->now_ms());
+    if (self.ticks == 1) {
+      tk::MsgBox("wait", tk::Buttons::ok, "t");
+      closed_at = driver->now_ms();
+    }
   };
   driver->answer = [&](const std::string&) {
-    driver->wait(300);  // six intervals pass while the box is up
+    driver->wait(6 * interval + interval / 2);  // off the timer's beat
+    ticks_while_up = a->ticks;
     return tk::vbOK;
   };
   run([&] { a.show(); });
-  driver->wait(75);  // first tick opens the box; returns after it closes
-  const int after_box = a->ticks;
-  EXPECT_EQ(after_box, 1);
-  driver->wait(60);
-  EXPECT_EQ(a->ticks, 2);  // ticking goes on, none made up
+  ASSERT_TRUE(driver->wait_until([&] { return a->ticks >= 4; }, 5000));
+  const double until = driver->now_ms();
+  EXPECT_EQ(ticks_while_up, 1);
+  ASSERT_GT(closed_at, 0);
+  // The first tick after the box waits a whole interval...
+  EXPECT_GE(ticks_at[1] - closed_at, interval - slack_ms);
+  // ...and the missed ones are not made up: no more ticks than whole
+  // intervals since the box closed.
+  EXPECT_LE(a->ticks - 1, static_cast<int>((until - closed_at + slack_ms) / interval));
 }
 
 TEST_F(Contract, message_boxes_return_the_answer_and_other_timers_go_on) {
@@ -265,12 +297,11 @@ TEST_F(Contract, message_boxes_return_the_answer_and_other_timers_go_on) {
     self.Timer1.set_enabled(true);
   };
   int yes = 0, no = 0, ok = 0;
-  int b_ticks_during_box = -1;
+  bool ticked_during_box = false;
   driver->answer = [&](const std::string& text) {
     if (text == "ok") return tk::vbOK;
     const int before = b->ticks;
-    driver->wait(220);
-    b_ticks_during_box = b->ticks - before;
+    ticked_during_box = driver->wait_until([&] { return b->ticks >= before + 3; }, 5000);
     return text == "yes?" ? tk::vbYes : tk::vbNo;
   };
   run([&] {
@@ -282,7 +313,7 @@ TEST_F(Contract, message_boxes_return_the_answer_and_other_timers_go_on) {
   EXPECT_EQ(yes, tk::vbYes);
   EXPECT_EQ(no, tk::vbNo);
   EXPECT_EQ(ok, tk::vbOK);
-  EXPECT_GE(b_ticks_during_box, 3);
+  EXPECT_TRUE(ticked_during_box);
 }
 
 // ---- drawing ---------------------------------------------------------------

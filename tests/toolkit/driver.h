@@ -19,6 +19,21 @@ class Driver {
   virtual void mouse_down(tk::Picture& p, float x, float y) = 0;
   // Lets ms of time pass with the event loop running: timers tick.
   virtual void wait(int ms) = 0;
+  // Lets ms of time pass inside the running handler, the event loop blocked.
+  virtual void stall(int ms) = 0;
+  // The binding's clock in milliseconds: real time, or the virtual clock.
+  virtual double now_ms() = 0;
+  // Waits with the event loop running until pred() holds or max_ms have
+  // passed; says whether it held. Deadlines are generous: a loaded machine
+  // may run a timer late, never early.
+  bool wait_until(const std::function<bool()>& pred, int max_ms) {
+    const double until = now_ms() + max_ms;
+    while (!pred()) {
+      if (now_ms() >= until) return false;
+      wait(5);
+    }
+    return true;
+  }
 
   // The retained image of a surface, one logical pixel, read back from
   // what the binding keeps (not from a screen capture).
@@ -29,6 +44,9 @@ class Driver {
   virtual tk::Rect ink(const tk::Surface& s, tk::Color c) = 0;
   // Whether the binding has the window on screen now.
   virtual bool on_screen(const tk::Window& w) = 0;
+  // The caption of the window that owns the modal window `modal`, or with
+  // nullptr the message box up now (call it from answer); "" for none.
+  virtual std::string owner_caption(const tk::Window* modal) = 0;
   // Whether the program has ended (the binding's event loop was told to quit).
   virtual bool ended() = 0;
 

@@ -8,7 +8,10 @@ namespace {
 class HeadlessDriver : public Driver {
  public:
   HeadlessDriver() {
-    h_.on_box = [this](const headless::BoxRecord& r) { return answer(r.text); };
+    h_.on_box = [this](const headless::BoxRecord& r) {
+      box_owner_ = r.owner;
+      return answer(r.text);
+    };
     h_.on_modal = [this](tk::Window& w) { act(w); };
   }
   void click(tk::Button& b) override { h_.click(b); }
@@ -16,6 +19,8 @@ class HeadlessDriver : public Driver {
   void close_box(tk::Window& w) override { h_.close_box(w); }
   void mouse_down(tk::Picture& p, float x, float y) override { h_.mouse_down(p, x, y); }
   void wait(int ms) override { h_.advance(ms); }
+  void stall(int ms) override { h_.stall(ms); }
+  double now_ms() override { return static_cast<double>(h_.now()); }
   tk::Color pixel(const tk::Surface& s, int x, int y) override {
     return headless::retained(s).pixel(x, y);
   }
@@ -30,10 +35,16 @@ class HeadlessDriver : public Driver {
     return r < 0 ? tk::Rect{} : tk::Rect{l, t, r - l + 1, b - t + 1};
   }
   bool on_screen(const tk::Window& w) override { return w.shown(); }
+  std::string owner_caption(const tk::Window* modal) override {
+    if (!modal) return box_owner_;
+    const tk::Window* o = headless::Headless::owner_of(*modal);
+    return o ? o->caption() : "";
+  }
   bool ended() override { return h_.ended(); }
 
  private:
   headless::Headless h_;
+  std::string box_owner_;
 };
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "tests/toolkit/driver.h"
@@ -68,7 +70,10 @@ QMessageBox::StandardButton standard_for(int answer) {
 
 class QtDriver : public Driver {
  public:
-  QtDriver() { start_poller(); }
+  QtDriver() {
+    clock_.start();
+    start_poller();
+  }
 
   void click(tk::Button& b) override {
     QWidget* w = readback::widget(b);
@@ -111,6 +116,9 @@ class QtDriver : public Driver {
     QCoreApplication::processEvents();
   }
 
+  void stall(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  double now_ms() override { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+
   tk::Color pixel(const tk::Surface& s, int x, int y) override { return readback::pixel(s, x, y); }
 
   tk::Rect ink(const tk::Surface& s, tk::Color c) override {
@@ -129,6 +137,20 @@ class QtDriver : public Driver {
   }
 
   bool on_screen(const tk::Window& w) override { return readback::widget(w)->isVisible(); }
+
+  std::string owner_caption(const tk::Window* modal) override {
+    const QWidget* owner = nullptr;
+    if (!modal) {
+      if (const QWidget* box = QApplication::activeModalWidget(); box && box->parentWidget())
+        owner = box->parentWidget()->window();
+    } else if (const QWindow* handle = readback::widget(*modal)->windowHandle()) {
+      for (const QWidget* top : QApplication::topLevelWidgets())
+        if (handle->transientParent() && top->windowHandle() == handle->transientParent())
+          owner = top;
+    }
+    const tk::Window* w = owner ? readback::window_of(owner) : nullptr;
+    return w ? w->caption() : "";
+  }
   bool ended() override { return binding_.ended(); }
 
  private:
@@ -186,6 +208,7 @@ class QtDriver : public Driver {
   std::vector<QWidget*> playing_;                 // modals whose script is running now
   QWidget* watched_ = nullptr;
   QElapsedTimer since_;
+  QElapsedTimer clock_;
 };
 
 }  // namespace

@@ -393,12 +393,18 @@ int Headless::message_box(const std::string& text, const std::string& title, tk:
 }
 
 void Headless::run_modal(tk::Window& window, const std::function<bool()>& done) {
-  while (!done()) {
+  // Input the lifecycle ignored (a click on a blocked window) is no progress;
+  // a player that makes none for this many acts in a row would loop forever.
+  constexpr int patience = 1000;
+  for (int idle = 0; !done();) {
     if (!on_modal) fail("modal window \"" + window.caption() + "\" with no player to act on it");
-    const auto before = std::make_pair(events_, now_);
+    const auto before = std::make_pair(tk::Lifecycle::dispatched(), now_);
     on_modal(window);
-    if (!done() && std::make_pair(events_, now_) == before)
-      fail("player neither acted nor waited on modal window \"" + window.caption() + "\"");
+    if (std::make_pair(tk::Lifecycle::dispatched(), now_) != before)
+      idle = 0;
+    else if (!done() && ++idle == patience)
+      fail("player made no progress on modal window \"" + window.caption() + "\" in " +
+           std::to_string(patience) + " acts: none of its input was taken and no time passed");
   }
 }
 

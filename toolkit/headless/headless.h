@@ -5,6 +5,7 @@
 // for a given clock start. Anything the game should never ask of it aborts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +81,9 @@ class Headless : public tk::Platform {
   // it may be called from inside the player (time passes while a box waits).
   std::int64_t now() const { return now_; }
   void advance(std::int64_t ms);
+  // Time spent inside a handler that does not return to the event loop: the
+  // clock moves on and nothing runs, as a busy handler blocks a real loop.
+  void stall(std::int64_t ms) { now_ += std::max<std::int64_t>(0, ms); }
   // Runs until pred() holds, at most max_ms of virtual time; says whether it held.
   bool advance_until(const std::function<bool()>& pred, std::int64_t max_ms);
 
