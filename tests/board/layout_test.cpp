@@ -7,15 +7,23 @@ TEST(BoardWindow, outer_size_is_300_pixels_square_at_any_twips_per_pixel) {
   struct Row {
     std::string name;
     double tpp_x, tpp_y;
+    std::int16_t want_x, want_y;  // twips per pixel as the window rounds them
+    tk::Rect outer;               // what the binding makes of the twips
   };
-  const std::vector<Row> rows{{"standard", 15, 15}, {"large fonts", 12, 12}, {"mixed", 15, 12}};
+  // Rounded, not truncated, before sizing: 15.6 counts as 16, 14.6 as 15.
+  const std::vector<Row> rows{
+      {"standard", 15, 15, 15, 15, {0, 0, 300, 300}},
+      {"large fonts", 12, 12, 12, 12, {0, 0, 300, 300}},
+      {"mixed", 15, 12, 15, 12, {0, 0, 300, 300}},
+      {"uneven", 15.6, 14.6, 16, 15, {0, 0, 308, 308}},
+  };
   for (const Row& row : rows) {
     BoardFixture f;
     f.h.set_twips_per_pixel(row.tpp_x, row.tpp_y);
     const Form1& b = f.open();
-    EXPECT_EQ(headless::Headless::outer(b.window()), (tk::Rect{0, 0, 300, 300})) << row.name;
-    EXPECT_EQ(b.tpp_x, row.tpp_x) << row.name;
-    EXPECT_EQ(b.tpp_y, row.tpp_y) << row.name;
+    EXPECT_EQ(headless::Headless::outer(b.window()), row.outer) << row.name;
+    EXPECT_EQ(b.tpp_x, row.want_x) << row.name;
+    EXPECT_EQ(b.tpp_y, row.want_y) << row.name;
   }
 }
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/Module1.h"
 #include "payout/Form2.h"
@@ -19,6 +21,26 @@ std::string code_for(std::int32_t score) {
 
 // Where c stands in the alphabet, counting from 1.
 std::int32_t number_of(char c) { return static_cast<std::int32_t>(end_code::alphabet.find(c)) + 1; }
+
+// Written out by hand from the rules (digits in radix 19: middle + 7, high + 11,
+// "8", low + 3 in "q7fkx2mwa9tcehz4rnpybdjs5u3"), not through the constants
+// under test: another alphabet, radix or offset that also keeps every code in
+// range must fail here.
+TEST(EndCode, fixed_scores_give_these_codes) {
+  const std::vector<std::pair<std::int32_t, std::string>> rows{
+      {0, "mt8f"},    {1, "mt8k"},    {18, "mt8b"},   {19, "wt8f"},  {360, "5t8b"},
+      {361, "mc8f"},  {4800, "cs8z"}, {6136, "538b"}, {6137, "m8f"},
+  };
+  for (const auto& [score, code] : rows) EXPECT_EQ(code_for(score), code) << score;
+}
+
+TEST(EndCode, alphabet_is_27_distinct_letters_and_digits_none_of_them_confusable) {
+  const std::string a(end_code::alphabet);
+  EXPECT_EQ(a.size(), 27u);
+  EXPECT_EQ(std::set<char>(a.begin(), a.end()).size(), a.size());
+  for (const char c : a) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) << c;
+  for (const char c : std::string("lio10")) EXPECT_EQ(a.find(c), std::string::npos) << c;
+}
 
 TEST(EndCode, every_reachable_score_has_four_characters_and_the_fixed_third) {
   for (std::int32_t s = 0; s <= end_code::max_score; ++s) {

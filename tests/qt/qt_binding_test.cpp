@@ -189,8 +189,12 @@ TEST_F(QtBinding, drawings_are_exact_in_device_pixels_at_the_screen_ratio_and_sh
   // What the widget paints: a one-pixel black border round the kept image.
   // At a fractional ratio the widget itself sits between device pixels.
   if (r != std::floor(r)) return;
-  const QImage shown = readback::widget(p)->grab().toImage();
-  ASSERT_EQ(shown.size(), QSize(static_cast<int>(40 * r), static_cast<int>(40 * r)));
+  // Rendered over magenta, not grabbed: the widget paints itself opaque, and a
+  // grab reads a pixel it never paints as black, the border's own colour.
+  QImage shown(QSize(static_cast<int>(40 * r), static_cast<int>(40 * r)), QImage::Format_RGB32);
+  shown.setDevicePixelRatio(r);
+  shown.fill(Qt::magenta);
+  readback::widget(p)->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
   int border_wrong = 0, inside_wrong = 0;
   for (int dy = 0; dy < shown.height(); ++dy)
     for (int dx = 0; dx < shown.width(); ++dx) {

@@ -86,10 +86,17 @@ const std::vector<SceneRow>& scene_table() {
 }
 
 TEST(Dialogue, load_lays_the_window_out) {
-  for (const double tpp : {15.0, 12.0}) {
-    SCOPED_TRACE(tpp);
+  struct Row {
+    double tpp_x, tpp_y;
+    tk::Rect outer;  // what the binding makes of the twips
+  };
+  // Rounded, not truncated, before sizing: 15.6 counts as 16, 14.6 as 15.
+  const std::vector<Row> rows{
+      {15, 15, {0, 0, 300, 192}}, {12, 12, {0, 0, 300, 192}}, {15.6, 14.6, {0, 0, 308, 197}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tpp_x);
     headless::Headless h;
-    h.set_twips_per_pixel(tpp, tpp);
+    h.set_twips_per_pixel(row.tpp_x, row.tpp_y);
     Form4& f = open_scene("story1");
     const tk::WindowDesign& design = f.window().design();
     EXPECT_EQ(design.caption, "Pennavel");
@@ -97,7 +104,7 @@ TEST(Dialogue, load_lays_the_window_out) {
     EXPECT_FALSE(design.taskbar);
     EXPECT_EQ(design.start, tk::StartPos::owner_centre);
     EXPECT_EQ(design.background, tk::system_color(tk::SysColor::button_face));
-    EXPECT_EQ(headless::Headless::outer(f.window()), (tk::Rect{0, 0, 300, 192}));
+    EXPECT_EQ(headless::Headless::outer(f.window()), row.outer);
     EXPECT_TRUE(f.window().shown());
 
     EXPECT_EQ(f.Picture1.geometry(), (tk::Rect{16, 16, 36, 36}));

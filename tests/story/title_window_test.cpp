@@ -15,9 +15,12 @@
 namespace {
 
 // A player who answers the story question with `yes_no`, every other box with
-// OK, and fails the test if any window comes up modally.
+// OK, and fails the test if any window comes up modally. The board's first box
+// comes from its load: by then the title window must be gone.
 void player(headless::Headless& h, int yes_no) {
   h.on_box = [yes_no](const headless::BoxRecord& b) {
+    EXPECT_FALSE(forms::form1().loaded() && forms::form3().loaded())
+        << "title and board loaded together at box: " << b.text;
     return b.buttons == tk::Buttons::yes_no ? yes_no : tk::vbOK;
   };
   h.on_modal = [](tk::Window& w) { FAIL() << "unexpected modal window " << w.caption(); };
@@ -65,6 +68,24 @@ TEST(Title, the_program_starts_at_the_title_window) {
   EXPECT_EQ(f.Label1.font(), (tk::Font{"Impact", 18, true}));
   EXPECT_EQ(f.Label1.fore_color(), (tk::Color{255, 0, 0}));
   EXPECT_TRUE(h.boxes().empty());
+}
+
+TEST(Title, outer_size_is_400_by_300_pixels_at_any_twips_per_pixel) {
+  struct Row {
+    double tpp_x, tpp_y;
+    tk::Rect outer;  // what the binding makes of the twips
+  };
+  // Rounded, not truncated, before sizing: 15.6 counts as 16, 14.6 as 15.
+  const std::vector<Row> rows{
+      {15, 15, {0, 0, 400, 300}}, {12, 12, {0, 0, 400, 300}}, {15.6, 14.6, {0, 0, 410, 308}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tpp_x);
+    headless::Headless h;
+    h.set_twips_per_pixel(row.tpp_x, row.tpp_y);
+    player(h, tk::vbNo);
+    const Form3& f = open_title();
+    EXPECT_EQ(headless::Headless::outer(f.window()), row.outer);
+  }
 }
 
 TEST(Title, load_prints_four_bold_lines) {
