@@ -1,8 +1,3 @@
-#include "app/forms.h"
-#include "toolkit/qt/qt_platform.h"
+#include "app/program.h"
 
-int main(int argc, char** argv) {
-  QtPlatform platform(argc, argv);
-  forms::start();
-  return platform.run();
-}
+int main(int argc, char** argv) { return program::run(argc, argv); }

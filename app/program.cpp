@@ -1,0 +1,14 @@
+#include "app/program.h"
+
+#include "app/forms.h"
+#include "toolkit/qt/qt_platform.h"
+
+namespace program {
+
+int run(int& argc, char** argv) {
+  QtPlatform platform(argc, argv);
+  forms::start();
+  return platform.run();
+}
+
+}  // namespace program
