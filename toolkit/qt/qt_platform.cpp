@@ -1,8 +1,91 @@
 #include "toolkit/qt/qt_platform.h"
 
 #include <QApplication>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "toolkit/qt/qt_binding.h"
+
+namespace {
+
+// Qt's messages pass through here for the whole run. A display that cannot be
+// opened: Qt says so in a few warnings, then aborts with a core dump on a
+// fatal message. While the application is being built, its messages are held;
+// on that fatal one the player gets one line instead, and exit status 1. Once
+// the display is open, what was held goes out.
+struct Messages {
+  struct Held {
+    QtMsgType type;
+    std::optional<std::string> category;
+    std::string text;
+  };
+  std::mutex mutex;  // Qt may report from any thread
+  QtMessageHandler previous = nullptr;
+  std::atomic<bool> opening = false;
+  std::vector<Held> held;
+  std::string program = "pennavel";
+};
+
+// Never destroyed: Qt may still report while the exit handlers run.
+Messages& messages() {
+  static auto* const m = new Messages;
+  return *m;
+}
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return std::string(name) + (value && *value ? std::string("=") + value : " not set");
+}
+
+// The display that was asked for, as the environment names it.
+std::string display_names() {
+  std::string names = variable("DISPLAY") + ", " + variable("WAYLAND_DISPLAY");
+  if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform)
+    names += ", " + variable("QT_QPA_PLATFORM");
+  return names;
+}
+
+void release_held() {
+  Messages& m = messages();
+  std::vector<Messages::Held> held;
+  {
+    const std::lock_guard lock(m.mutex);
+    m.opening = false;
+    held.swap(m.held);
+  }
+  for (const Messages::Held& h : held)
+    m.previous(h.type,
+               QMessageLogContext(nullptr, 0, nullptr, h.category ? h.category->c_str() : nullptr),
+               QString::fromStdString(h.text));
+}
+
+void pass_on(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  Messages& m = messages();
+  if (m.opening) {
+    if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
+      std::fprintf(stderr, "%s: cannot open a display (%s)\n", m.program.c_str(),
+                   display_names().c_str());
+      std::exit(1);
+    }
+    if (type != QtFatalMsg) {
+      const std::lock_guard lock(m.mutex);
+      std::optional<std::string> category;
+      if (context.category) category = context.category;
+      m.held.push_back({type, std::move(category), text.toStdString()});
+      return;
+    }
+    release_held();  // something else is fatal: what came before may explain it
+  }
+
+  m.previous(type, context, text);
+}
+
+}  // namespace
 
 struct QtPlatform::Impl {
   Impl(int& argc, char** argv) : app(argc, argv), binding(std::make_unique<qtk::Binding>()) {
@@ -13,9 +96,22 @@ struct QtPlatform::Impl {
   std::unique_ptr<qtk::Binding> binding;
 };
 
-QtPlatform::QtPlatform(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
+QtPlatform::QtPlatform(int& argc, char** argv) {
+  Messages& m = messages();
+  if (argc > 0 && argv[0] && *argv[0]) {
+    m.program = argv[0];
+    m.program.erase(0, m.program.find_last_of('/') + 1);
+  }
+  m.opening = true;
+  m.previous = qInstallMessageHandler(pass_on);
+  impl_ = std::make_unique<Impl>(argc, argv);
+  release_held();
+}
 
-QtPlatform::~QtPlatform() = default;
+QtPlatform::~QtPlatform() {
+  qInstallMessageHandler(messages().previous);
+  impl_.reset();
+}
 
 int QtPlatform::run() {
   // The start-up may already have ended the program; exec() would then wait
