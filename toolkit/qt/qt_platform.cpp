@@ -1,6 +1,12 @@
 #include "toolkit/qt/qt_platform.h"
 
+#include <unistd.h>
+
 #include <QApplication>
+#if QTK_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +19,15 @@
 
 namespace {
 
-// Qt's messages pass through here for the whole run. A display that cannot be
-// opened: Qt says so in a few warnings, then aborts with a core dump on a
-// fatal message. While the application is being built, its messages are held;
-// on that fatal one the player gets one line instead, and exit status 1. Once
-// the display is open, what was held goes out.
+// Qt's messages pass through here for the whole run, for two endings Qt gives
+// the program when its display is missing or goes away.
+//
+// A display that cannot be opened: Qt says so in a few warnings, then aborts
+// with a core dump on a fatal message. While the application is being built,
+// its messages are held; on that fatal one the player gets one line instead,
+// and exit status 1. Once the display is open, what was held goes out.
+//
+// A display that goes away: see pass_on.
 struct Messages {
   struct Held {
     QtMsgType type;
@@ -29,6 +39,7 @@ struct Messages {
   std::atomic<bool> opening = false;
   std::vector<Held> held;
   std::string program = "pennavel";
+  std::atomic<void*> x11 = nullptr;  // the open X connection (xcb_connection_t)
 };
 
 // Never destroyed: Qt may still report while the exit handlers run.
@@ -64,6 +75,14 @@ void release_held() {
                QString::fromStdString(h.text));
 }
 
+bool x11_broken() {
+#if QTK_HAVE_XCB
+  if (void* c = messages().x11.load())
+    return xcb_connection_has_error(static_cast<xcb_connection_t*>(c)) != 0;
+#endif
+  return false;
+}
+
 void pass_on(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   Messages& m = messages();
   if (m.opening) {
@@ -82,7 +101,23 @@ void pass_on(QtMsgType type, const QMessageLogContext& context, const QString& t
     release_held();  // something else is fatal: what came before may explain it
   }
 
+  const bool broke =
+      type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke"));
+  // Between the connection breaking and Qt noticing, its requests fail one by
+  // one and some say so (no shared memory for the next paint, say). Its line
+  // about the connection says it all, and follows.
+  if (!broke && type != QtFatalMsg && x11_broken()) return;
   m.previous(type, context, text);
+  // Qt's X11 plugin then calls exit() from inside the event loop, under every
+  // window and nested loop of the game. The exit handlers would tear down
+  // Qt's global state beneath objects still in use, and LeakSanitizer would
+  // report the font patterns those objects hold (fontconfig links their parts
+  // by offsets, which it cannot follow). Nothing needs saving: end at once,
+  // as Qt's Wayland plugin does when its compositor goes away.
+  if (broke) {
+    std::fflush(nullptr);
+    _exit(1);
+  }
 }
 
 }  // namespace
@@ -105,11 +140,18 @@ QtPlatform::QtPlatform(int& argc, char** argv) {
   m.opening = true;
   m.previous = qInstallMessageHandler(pass_on);
   impl_ = std::make_unique<Impl>(argc, argv);
+#if QTK_HAVE_XCB
+  if (const auto* x11 = impl_->app.nativeInterface<QNativeInterface::QX11Application>())
+    m.x11 = x11->connection();
+#endif
   release_held();
 }
 
+// Qt's messages go straight out again before the application closes its
+// connection.
 QtPlatform::~QtPlatform() {
   qInstallMessageHandler(messages().previous);
+  messages().x11 = nullptr;
   impl_.reset();
 }
 
