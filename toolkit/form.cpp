@@ -19,9 +19,12 @@ struct State {
   std::vector<FormSlot*> slots;
 };
 
+// Never destroyed, like the forms' slots (app/forms.cpp): the graveyard may
+// still hold a form and its windows when the window system calls exit() from
+// inside a handler. Lifecycle::reset empties it at the normal end.
 State& state() {
-  static State s;
-  return s;
+  static auto* const s = new State;
+  return *s;
 }
 
 }  // namespace

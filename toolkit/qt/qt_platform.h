@@ -1,6 +1,8 @@
 // The Qt 6 Widgets binding: the real program. It implements every operation
 // of toolkit.h on real windows. This header stays free of Qt types, so the
-// start-up code can use it without seeing Qt.
+// start-up code can use it without seeing Qt. A display that cannot be
+// opened, or that goes away, ends the program with one line on stderr and exit
+// status 1.
 #pragma once
 
 #include <memory>

@@ -1,0 +1,397 @@
+// The real program losing its display: played on a private X server to one
+// point of a game, then cut off from it, either by killing the server or by
+// killing the program's own connection as xkill does (XKillClient on one of
+// its windows). Whatever the point, the program must end with exit status 1
+// and the single line Qt's X11 plugin prints, never with a signal or a
+// sanitizer report: with forms still loaded, anything torn down after Qt's
+// own state has gone shows up here.
+//
+//   display_loss POINT MODE GAME      MODE: server or client; POINT: see kPoints
+//
+// Exit status 0 when the program ended as it should, 1 when it did not (or
+// the point could not be reached), 77 when Xvfb is missing.
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "session.h"
+#include "x_display.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSkipped = 77;
+// Deadlines for a sanitizer build on a loaded machine; a quiet one takes a
+// fraction of each.
+constexpr double kFirstWindowTimeout = 60;
+constexpr double kWindowTimeout = 30;
+constexpr double kExitTimeout = 60;
+constexpr const char* kBrokenLine = "The X11 connection broke";
+
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+double seconds_since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// The game's windows by caption and, for the four called "Pennavel", by size.
+enum class Kind { title, board, results, dialogue, start_box, boss_box };
+
+struct KindInfo {
+  Kind kind;
+  const char* name;
+  const char* caption;
+  int width, height;  // 0: any size
+};
+
+constexpr KindInfo kKinds[] = {
+    {Kind::title, "title window", "Pennavel", 400, 300},
+    {Kind::board, "board", "Pennavel", 300, 300},
+    {Kind::results, "results window", "Pennavel", 256, 240},
+    {Kind::dialogue, "dialogue window", "Pennavel", 300, 192},
+    {Kind::start_box, "\"最初に\" box", "最初に", 0, 0},
+    {Kind::boss_box, "\"親方のせりふ\" box", "親方のせりふ", 0, 0},
+};
+
+const KindInfo& info(Kind kind) {
+  return *std::find_if(std::begin(kKinds), std::end(kKinds),
+                       [&](const KindInfo& k) { return k.kind == kind; });
+}
+
+bool is(const TopWindow& w, Kind kind) {
+  const KindInfo& k = info(kind);
+  return w.name == k.caption && (k.width == 0 || (w.width == k.width && w.height == k.height));
+}
+
+std::string describe(const std::vector<TopWindow>& windows) {
+  std::string s;
+  for (const TopWindow& w : windows)
+    s += (s.empty() ? "\"" : ", \"") + w.name + "\" " + std::to_string(w.width) + "x" +
+         std::to_string(w.height);
+  return s.empty() ? "no window" : s;
+}
+
+struct Point {
+  int x, y;
+};
+
+// Client positions: the board's grid and palette strip (panels 32 pixels
+// apart, palette entries 24), and the one button of each window.
+constexpr Point kGrid{17, 49};
+constexpr Point kStrip{17, 225};
+constexpr Point kBoardButton{192 + 48, 160 + 24};
+constexpr Point kDialogueButton{122 + 48, 120 + 16};
+constexpr Point kResultsButton{72 + 48, 168 + 20};
+constexpr Point kTitleClick{350, 200};
+
+Point panel_centre(int i) { return {kGrid.x + 32 * (i % 5) + 15, kGrid.y + 32 * (i / 5) + 15}; }
+Point palette_centre(int k) { return {kStrip.x + 24 * k + 11, kStrip.y + 11}; }
+
+constexpr Rgb kPalette[7] = {{255, 255, 255}, {255, 0, 0},   {0, 255, 0},  {0, 0, 255},
+                             {0, 255, 255},   {255, 0, 255}, {255, 255, 0}};
+
+// Palette index of every panel, row by row.
+using Painting = std::array<int, 25>;
+
+// The game on its way to a point: the windows it reached and what it showed.
+class Game {
+ public:
+  Game(XDisplay& x, Child& process) : x_(x), process_(process) {}
+
+  // The newest window of that kind on screen.
+  TopWindow wait_for(Kind kind, double timeout = kWindowTimeout) {
+    const auto start = Clock::now();
+    while (true) {
+      check_alive(std::string("waiting for the ") + info(kind).name);
+      const std::vector<TopWindow> windows = x_.top_windows();
+      for (auto w = windows.rbegin(); w != windows.rend(); ++w)
+        if (is(*w, kind)) return *w;
+      if (seconds_since(start) > timeout)
+        throw Failure(std::string("no ") + info(kind).name +
+                      " came; on screen: " + describe(windows));
+      pause_ms(20);
+    }
+  }
+
+  void wait_gone(const TopWindow& w) {
+    const auto start = Clock::now();
+    while (true) {
+      check_alive("waiting for \"" + w.name + "\" to close");
+      const std::vector<TopWindow> windows = x_.top_windows();
+      if (std::none_of(windows.begin(), windows.end(),
+                       [&](const TopWindow& o) { return o.id == w.id; }))
+        return;
+      if (seconds_since(start) > kWindowTimeout)
+        throw Failure("\"" + w.name + "\" stayed open; on screen: " + describe(windows));
+      pause_ms(20);
+    }
+  }
+
+  void click(const TopWindow& w, Point at) {
+    x_.click(w, at.x, at.y);
+    pause_ms(40);  // a hand's pace; the game takes each press on its own
+  }
+
+  // Closes a box by a key: Return answers OK or Yes, Escape No.
+  void answer(Kind box, KeySym key) {
+    const TopWindow w = wait_for(box);
+    x_.key(w, key);
+    wait_gone(w);
+  }
+
+  void press(Kind window, Point button) {
+    const TopWindow w = wait_for(window);
+    click(w, button);
+    wait_gone(w);
+  }
+
+  // The target as the memorize phase shows it: one palette colour on every
+  // panel's centre, not all white, the same in two grabs in a row.
+  Painting read_target(const TopWindow& board) {
+    const auto start = Clock::now();
+    std::optional<Painting> previous;
+    while (true) {
+      check_alive("reading the target");
+      if (const auto image = x_.grab(board)) {
+        Painting read{};
+        bool plain = true;
+        for (int i = 0; i < 25 && plain; ++i) {
+          const Point at = panel_centre(i);
+          const auto k = std::find(std::begin(kPalette), std::end(kPalette), image->at(at.x, at.y));
+          plain = k != std::end(kPalette);
+          read[i] = static_cast<int>(k - std::begin(kPalette));
+        }
+        const bool coloured = std::any_of(read.begin(), read.end(), [](int c) { return c != 0; });
+        if (plain && coloured && previous == read) return read;
+        previous = read;
+      }
+      if (seconds_since(start) > kWindowTimeout) throw Failure("the board showed no target");
+      pause_ms(100);
+    }
+  }
+
+  void paint(const TopWindow& board, const Painting& target) {
+    for (int colour = 1; colour < 7; ++colour) {
+      if (std::find(target.begin(), target.end(), colour) == target.end()) continue;
+      click(board, palette_centre(colour));
+      for (int i = 0; i < 25; ++i)
+        if (target[i] == colour) click(board, panel_centre(i));
+    }
+  }
+
+  // The game's windows, newest last: any of them names its connection.
+  std::vector<TopWindow> windows() { return x_.top_windows(); }
+
+  TopWindow title{}, board{};
+  Painting target{};
+
+ private:
+  void check_alive(const std::string& doing) {
+    if (const auto status = process_.poll())
+      throw Failure("the game " + describe_status(*status) + " while " + doing);
+  }
+
+  XDisplay& x_;
+  Child& process_;
+};
+
+// Each point is reached from the one it names first, by one more step.
+struct GamePoint {
+  const char* name;
+  const char* from;  // "" for the start
+  std::function<void(Game&)> step;
+};
+
+const std::vector<GamePoint> kPoints = {
+    {"title", "", [](Game& g) { g.title = g.wait_for(Kind::title, kFirstWindowTimeout); }},
+    {"story1", "title",
+     [](Game& g) {
+       g.click(g.title, kTitleClick);
+       g.answer(Kind::start_box, XK_Return);  // Yes: the opening story
+       g.wait_for(Kind::dialogue);
+     }},
+    {"memorize_box", "title",
+     [](Game& g) {
+       g.click(g.title, kTitleClick);
+       g.answer(Kind::start_box, XK_Escape);  // No: straight to the board
+       g.board = g.wait_for(Kind::board);
+       g.wait_for(Kind::boss_box);
+     }},
+    {"memorize", "memorize_box",
+     [](Game& g) {
+       g.answer(Kind::boss_box, XK_Return);
+       g.target = g.read_target(g.board);  // the board ticks its ten seconds
+     }},
+    {"paint_box", "memorize",
+     [](Game& g) {
+       g.click(g.board, kBoardButton);
+       g.wait_for(Kind::boss_box);
+     }},
+    {"painting", "paint_box",
+     [](Game& g) {
+       g.answer(Kind::boss_box, XK_Return);
+       g.paint(g.board, g.target);  // the board ticks its thirty seconds
+     }},
+    {"check_box", "painting",
+     [](Game& g) {
+       g.click(g.board, kBoardButton);
+       g.wait_for(Kind::boss_box);
+     }},
+    {"verdict_box", "check_box",
+     [](Game& g) {
+       g.answer(Kind::boss_box, XK_Return);
+       g.wait_for(Kind::boss_box);  // after the two-second pause
+     }},
+    {"clear1", "verdict_box",
+     [](Game& g) {
+       g.answer(Kind::boss_box, XK_Return);
+       g.wait_for(Kind::dialogue);
+     }},
+    {"results", "clear1",
+     [](Game& g) {
+       g.press(Kind::dialogue, kDialogueButton);
+       g.wait_for(Kind::results);
+     }},
+    {"memorize_box2", "results",
+     [](Game& g) {
+       g.press(Kind::results, kResultsButton);
+       g.wait_for(Kind::boss_box);
+     }},
+    // Nothing painted: seven crosses at least, and the player is fired.
+    {"gameover1", "paint_box",
+     [](Game& g) {
+       g.answer(Kind::boss_box, XK_Return);
+       g.click(g.board, kBoardButton);
+       g.answer(Kind::boss_box, XK_Return);  // the check
+       g.answer(Kind::boss_box, XK_Return);  // the verdict
+       g.wait_for(Kind::dialogue);
+     }},
+    {"gameover2", "gameover1",
+     [](Game& g) {
+       g.press(Kind::dialogue, kDialogueButton);
+       g.wait_for(Kind::dialogue);
+     }},
+};
+
+const GamePoint* find_point(const std::string& name) {
+  for (const GamePoint& p : kPoints)
+    if (name == p.name) return &p;
+  return nullptr;
+}
+
+void drive_to(Game& g, const GamePoint& point) {
+  if (*point.from) drive_to(g, *find_point(point.from));
+  point.step(g);
+}
+
+// As xkill does: the server closes the connection of the client that owns the
+// window, from a connection of our own.
+void kill_client_of(const std::string& display, Window w) {
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) throw Failure("cannot open " + display + " to kill the game's connection");
+  XKillClient(dpy, w);
+  XSync(dpy, False);
+  XCloseDisplay(dpy);
+}
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string quoted(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += "\n  | " + l;
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const GamePoint* point = argc == 4 ? find_point(argv[1]) : nullptr;
+  const std::string mode = argc == 4 ? argv[2] : "";
+  if (!point || (mode != "server" && mode != "client")) {
+    std::fprintf(stderr, "usage: display_loss POINT server|client GAME\n  POINT:");
+    for (const GamePoint& p : kPoints) std::fprintf(stderr, " %s", p.name);
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
+  const std::string what = std::string(point->name) + " (" + mode + ")";
+  if (!in_path("Xvfb")) {
+    std::printf("%s: skipped, Xvfb is not installed (apt-get install xvfb)\n", what.c_str());
+    return kSkipped;
+  }
+  const auto start = Clock::now();
+  try {
+    std::optional<XServer> server(std::in_place);
+    const TempDir runtime;
+    set_game_environment(server->display(), runtime);
+    const std::string log = runtime.path() + "/game.log";
+    const int log_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (log_fd < 0) throw Failure("cannot create " + log);
+    Child process({argv[3]}, log_fd);
+    close(log_fd);
+    std::optional<XDisplay> x(std::in_place, server->display());
+    Game game(*x, process);
+    try {
+      drive_to(game, *point);
+    } catch (const Failure& f) {
+      std::fprintf(stderr, "%s: FAILED on the way there: %s%s\n", what.c_str(), f.what(),
+                   quoted(lines_of(log)).c_str());
+      return 1;
+    }
+
+    if (mode == "server") {
+      x.reset();  // our own connection first, or Xlib would end this program too
+      server.reset();
+    } else {
+      const std::vector<TopWindow> windows = game.windows();
+      if (windows.empty()) throw Failure("no window of the game on screen");
+      kill_client_of(server->display(), windows.back().id);
+    }
+    const auto status = process.wait_for_exit(kExitTimeout);
+    const std::vector<std::string> output = lines_of(log);
+    std::string fault;
+    if (!status)
+      fault = "the game was still running after its display went away";
+    else if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 1)
+      fault = "the game " + describe_status(*status) + ", expected exit status 1";
+    else if (output.size() != 1 || output[0].find(kBrokenLine) == std::string::npos)
+      fault = "the game wrote " + std::to_string(output.size()) + " lines, expected one saying \"" +
+              kBrokenLine + "\"";
+    if (!fault.empty()) {
+      std::fprintf(stderr, "%s: FAILED: %s; its output:%s\n", what.c_str(), fault.c_str(),
+                   quoted(output).c_str());
+      return 1;
+    }
+    std::printf("%s: exit status 1, \"%s\", %.1f s\n", what.c_str(), output[0].c_str(),
+                seconds_since(start));
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: cannot run: %s\n", what.c_str(), e.what());
+    return 1;
+  }
+}
