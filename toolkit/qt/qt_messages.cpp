@@ -1,0 +1,150 @@
+#include "toolkit/qt/qt_messages.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#if QTK_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qtk::messages {
+
+namespace {
+
+// Qt's messages pass through here for the whole run, for two endings Qt gives
+// the program when its display is missing or goes away.
+//
+// A display that cannot be opened: Qt says so in a few warnings, then aborts
+// with a core dump on a fatal message. While the application is being built,
+// its messages are held; on that fatal one the player gets one line instead,
+// and exit status 1. Once the display is open, what was held goes out.
+//
+// A display that goes away: see pass_on.
+struct Messages {
+  struct Held {
+    QtMsgType type;
+    std::optional<std::string> category;
+    std::string text;
+  };
+  std::mutex mutex;  // Qt may report from any thread
+  QtMessageHandler previous = nullptr;
+  std::atomic<bool> opening = false;
+  std::vector<Held> held;
+  std::string program = "pennavel";
+  std::atomic<void*> x11 = nullptr;  // the open X connection (xcb_connection_t)
+};
+
+// Never destroyed: Qt may still report while the exit handlers run.
+Messages& messages() {
+  static auto* const m = new Messages;
+  return *m;
+}
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return std::string(name) + (value && *value ? std::string("=") + value : " not set");
+}
+
+// The display that was asked for, as the environment names it.
+std::string display_names() {
+  std::string names = variable("DISPLAY") + ", " + variable("WAYLAND_DISPLAY");
+  if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform)
+    names += ", " + variable("QT_QPA_PLATFORM");
+  return names;
+}
+
+void release_held() {
+  Messages& m = messages();
+  std::vector<Messages::Held> held;
+  {
+    const std::lock_guard lock(m.mutex);
+    m.opening = false;
+    held.swap(m.held);
+  }
+  for (const Messages::Held& h : held)
+    m.previous(h.type,
+               QMessageLogContext(nullptr, 0, nullptr, h.category ? h.category->c_str() : nullptr),
+               QString::fromStdString(h.text));
+}
+
+bool x11_broken() {
+#if QTK_HAVE_XCB
+  if (void* c = messages().x11.load())
+    return xcb_connection_has_error(static_cast<xcb_connection_t*>(c)) != 0;
+#endif
+  return false;
+}
+
+void pass_on(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  Messages& m = messages();
+  if (m.opening) {
+    if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
+      std::fprintf(stderr, "%s: cannot open a display (%s)\n", m.program.c_str(),
+                   display_names().c_str());
+      std::exit(1);
+    }
+    if (type != QtFatalMsg) {
+      const std::lock_guard lock(m.mutex);
+      std::optional<std::string> category;
+      if (context.category) category = context.category;
+      m.held.push_back({type, std::move(category), text.toStdString()});
+      return;
+    }
+    release_held();  // something else is fatal: what came before may explain it
+  }
+
+  const bool broke =
+      type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke"));
+  // Between the connection breaking and Qt noticing, its requests fail one by
+  // one and some say so (no shared memory for the next paint, say). Its line
+  // about the connection says it all, and follows.
+  if (!broke && type != QtFatalMsg && x11_broken()) return;
+  m.previous(type, context, text);
+  // Qt's X11 plugin then calls exit() from inside the event loop, under every
+  // window and nested loop of the game. The exit handlers would tear down
+  // Qt's global state beneath objects still in use, and LeakSanitizer would
+  // report the font patterns those objects hold (fontconfig links their parts
+  // by offsets, which it cannot follow). Nothing needs saving: end at once,
+  // as Qt's Wayland plugin does when its compositor goes away.
+  if (broke) {
+    std::fflush(nullptr);
+    _exit(1);
+  }
+}
+
+}  // namespace
+
+void hold(int argc, char** argv) {
+  Messages& m = messages();
+  if (argc > 0 && argv[0] && *argv[0]) {
+    m.program = argv[0];
+    m.program.erase(0, m.program.find_last_of('/') + 1);
+  }
+  m.opening = true;
+  m.previous = qInstallMessageHandler(pass_on);
+}
+
+void opened(QApplication& app) {
+#if QTK_HAVE_XCB
+  if (const auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
+    messages().x11 = x11->connection();
+#else
+  (void)app;
+#endif
+  release_held();
+}
+
+void restore() {
+  qInstallMessageHandler(messages().previous);
+  messages().x11 = nullptr;
+}
+
+}  // namespace qtk::messages
