@@ -22,6 +22,7 @@
 
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_readback.h"
+#include "toolkit/raster.h"
 
 namespace {
 
@@ -89,11 +90,8 @@ tk::Color color_of(QRgb v) {
           static_cast<std::uint8_t>(qBlue(v))};
 }
 
-// The logical pixel that covers a device pixel: logical x covers the device
-// pixels from floor(x * ratio) up to, not including, floor((x + 1) * ratio).
-int logical(int device, double ratio) {
-  return static_cast<int>(std::ceil((device + 1) / ratio - 1e-9)) - 1;
-}
+// The logical pixel that covers a device pixel.
+int logical(int device, double ratio) { return tk::raster::logical_pixel(device, ratio); }
 
 // ---- message boxes -----------------------------------------------------------
 

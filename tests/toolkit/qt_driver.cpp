@@ -14,12 +14,12 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "tests/toolkit/driver.h"
 #include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_readback.h"
+#include "toolkit/raster.h"
 
 namespace {
 
@@ -123,8 +123,7 @@ class QtDriver : public Driver {
         if ((image.pixel(x, y) & 0xffffff) == want)
           x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     if (x1 < 0) return {};
-    // Logical x covers device pixels floor(x * r) up to floor((x + 1) * r) - 1.
-    const auto logical = [r](int d) { return static_cast<int>(std::ceil((d + 1) / r - 1e-9)) - 1; };
+    const auto logical = [r](int d) { return tk::raster::logical_pixel(d, r); };
     return {logical(x0), logical(y0), logical(x1) - logical(x0) + 1, logical(y1) - logical(y0) + 1};
   }
 
