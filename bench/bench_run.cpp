@@ -235,11 +235,11 @@ void idle(const Settings& s, const Programs& prog, bench::Table& t) {
   // waits for the box, so nothing should be ticking at all.
   Process still({prog.bare}, on_display(for_bare));
   bench::wait_for_look(bx, bench::bare_look(), still, 20);
-  gx.click(title, 350, 200);
-  const TopWindow ask = bench::wait_for_window(gx, "最初に", game, 10);
+  gx.click(title, window_map::title_start.x, window_map::title_start.y);
+  const TopWindow ask = bench::wait_for_window(gx, window_map::Kind::start_box, game, 10);
   gx.key(ask, XK_Escape);
-  bench::wait_for_window(gx, "Pennavel", game, 10, 300, 300);
-  bench::wait_for_window(gx, "親方のせりふ", game, 10);
+  bench::wait_for_window(gx, window_map::Kind::board, game, 10);
+  bench::wait_for_window(gx, window_map::Kind::boss_box, game, 10);
   sleep_s(2);
   const auto [g, b] = side_by_side(game, still, s.idle_seconds);
   const double limit = 60e3 * 0.0001;  // 0.01 % of one core, in ms per minute

@@ -22,6 +22,7 @@
 #include "app/forms.h"
 #include "bench/stats.h"
 #include "board/Form1.h"
+#include "tests/support/window_map.h"
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_readback.h"
@@ -155,9 +156,12 @@ int main(int argc, char** argv) {
   Timing board_t, bare_t;
   for (int i = 0; i < clicks; ++i) {
     const int k = 1 + i % 6, cell = (i * 7) % 25;
-    const QPoint in_cell(32 * (cell % 5) + 15, 32 * (cell / 5) + 15);
+    const window_map::Point centre = window_map::panel_in_grid(cell);
+    const window_map::Point entry = window_map::entry_in_strip(k);
+    const QPoint in_cell(centre.x, centre.y);
     // Pick the colour first, untimed: the panel then changes on every press.
-    const QPointF on_swatch(1 + 24 * k + 11, 12);
+    // Widget positions are one border pixel off the drawing area's.
+    const QPointF on_swatch(1 + entry.x, 1 + entry.y);
     QMouseEvent pick(QEvent::MouseButtonPress, on_swatch, pal.mapToGlobal(on_swatch),
                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&pal, &pick);

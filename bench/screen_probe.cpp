@@ -41,7 +41,8 @@ const std::vector<Strip>& probe_strips() {
 
 const Look& title_look() {
   static const Look look = [] {
-    Look l{"Pennavel", 400, 300, corners(400)};
+    const window_map::KindInfo& title = window_map::info(window_map::Kind::title);
+    Look l{title.caption, title.width, title.height, corners(title.width)};
     l.bands.push_back({first_line, 16, 200, {0, 0, 128}, 20});  // "Quillmoor Epsiode 1"
     l.bands.push_back({big_name, 8, 220, {0, 128, 0}, 50});     // "Pennavel"
     l.bands.push_back({version, 240, 392, red, 20});            // "Version 1.00"
@@ -72,6 +73,11 @@ TopWindow wait_for_window(XDisplay& x, const std::string& name, Process& p, doub
     if (Clock::now() > end) throw std::runtime_error("no window \"" + name + "\" appeared");
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
+}
+
+TopWindow wait_for_window(XDisplay& x, window_map::Kind kind, Process& p, double timeout) {
+  const window_map::KindInfo& k = window_map::info(kind);
+  return wait_for_window(x, k.caption, p, timeout, k.width, k.height);
 }
 
 TopWindow wait_for_look(XDisplay& x, const Look& look, Process& p, double timeout) {

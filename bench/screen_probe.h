@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/process.h"
+#include "tests/support/window_map.h"
 #include "x_display.h"
 
 namespace bench {
@@ -47,5 +48,7 @@ TopWindow wait_for_look(XDisplay& x, const Look& look, Process& p, double timeou
 // The newest mapped window of that name, waiting up to `timeout`.
 TopWindow wait_for_window(XDisplay& x, const std::string& name, Process& p, double timeout,
                           int width = 0, int height = 0);
+// The newest mapped window of the game of that kind.
+TopWindow wait_for_window(XDisplay& x, window_map::Kind kind, Process& p, double timeout);
 
 }  // namespace bench
