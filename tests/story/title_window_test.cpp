@@ -10,6 +10,7 @@
 #include "board/Form1.h"
 #include "story/Form3.h"
 #include "story/Form4.h"
+#include "tests/support/headless_player.h"
 #include "toolkit/headless/headless.h"
 
 namespace {
@@ -17,9 +18,7 @@ namespace {
 // A player who answers the story question with `yes_no`, every other box with
 // OK, and fails the test if any window comes up modally.
 void player(headless::Headless& h, int yes_no) {
-  h.on_box = [yes_no](const headless::BoxRecord& b) {
-    return b.buttons == tk::Buttons::yes_no ? yes_no : tk::vbOK;
-  };
+  h.on_box = [yes_no](const headless::BoxRecord& b) { return support::answer(b, yes_no); };
   h.on_modal = [](tk::Window& w) { FAIL() << "unexpected modal window " << w.caption(); };
 }
 
