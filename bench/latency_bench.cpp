@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "app/forms.h"
 #include "bench/stats.h"
 #include "board/Form1.h"
+#include "tests/support/qt_modal.h"
 #include "tests/support/window_map.h"
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_binding.h"
@@ -111,16 +111,6 @@ void print(const char* name, const Timing& t) {
   std::printf("%s_frame_median_us %.1f\n%s_frame_max_us %.1f\n", name, f.median, name, f.max);
 }
 
-// Answers every message box with its default button, from inside its loop.
-void answer_boxes(QTimer& poll) {
-  poll.setInterval(1);
-  QObject::connect(&poll, &QTimer::timeout, &poll, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-      if (QPushButton* b = box->defaultButton()) b->click();
-  });
-  poll.start();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,8 +119,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qtk::prepare_application(app);
   qtk::Binding binding;
-  QTimer poll;
-  answer_boxes(poll);
+  // Every message box answered with its default button, from inside its loop.
+  support::ModalPoller poll(support::message_boxes([](QMessageBox& box) {
+    if (QPushButton* b = box.defaultButton()) b->click();
+  }));
+  poll.start();
 
   // The board in its paint phase, its countdown stopped so that no tick lands
   // inside a measurement.

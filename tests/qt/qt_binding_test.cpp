@@ -20,6 +20,7 @@
 #include <functional>
 #include <set>
 
+#include "tests/support/qt_modal.h"
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_readback.h"
 #include "toolkit/raster.h"
@@ -41,21 +42,9 @@ struct Probe : tk::Form {
 class QtBinding : public ::testing::Test {
  protected:
   QtBinding() {
-    // A case that ended the program told Qt to quit, and Qt then refuses every
-    // event loop until exec() has run once more.
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    support::reopen_event_loops();
     Probe::design = {};
     Probe::width = Probe::height = 300;
-    poll_.setInterval(1);
-    QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] {
-      QWidget* m = QApplication::activeModalWidget();
-      if (!m || !on_modal_) return;
-      poll_.stop();
-      auto fn = std::move(on_modal_);
-      on_modal_ = nullptr;
-      fn(*m);
-    });
   }
 
   // Runs fn on the next modal widget, from inside its loop.
@@ -81,7 +70,13 @@ class QtBinding : public ::testing::Test {
   }
 
   qtk::Binding binding_;
-  QTimer poll_;
+  support::ModalPoller poll_{[this](QWidget& m) {
+    if (!on_modal_) return;
+    poll_.stop();
+    auto fn = std::move(on_modal_);
+    on_modal_ = nullptr;
+    fn(m);
+  }};
   std::function<void(QWidget&)> on_modal_;
 };
 
