@@ -13,8 +13,6 @@
 // x11_soak-crash-N.log or x11_soak-hang-N.log after a fault.
 
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -102,12 +100,7 @@ struct Session {
 };
 
 // One start of the program, its output in the game log.
-std::unique_ptr<Child> start_game(const std::string& game) {
-  const int fd = open(kGameLog, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  auto child = std::make_unique<Child>(std::vector<std::string>{game}, fd);
-  if (fd >= 0) close(fd);
-  return child;
-}
+std::unique_ptr<Child> start_game(const std::string& game) { return start_child({game}, kGameLog); }
 
 void keep_log(const std::string& what, int n) {
   std::error_code ignored;
