@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -27,7 +28,6 @@
 #include <thread>
 #include <vector>
 
-#include "bench/process.h"
 #include "bench/screen_probe.h"
 #include "bench/stats.h"
 #include "bench/table.h"
@@ -36,7 +36,6 @@
 
 namespace {
 
-using bench::Process;
 using Clock = std::chrono::steady_clock;
 
 struct Settings {
@@ -63,8 +62,26 @@ std::string whole(double v) { return std::to_string(static_cast<long>(std::lroun
 
 void note(const std::string& s) { std::fprintf(stderr, "bench: %s\n", s.c_str()); }
 
-std::string exit_text(const std::optional<bench::Ended>& e) {
-  return e ? describe_status(e->status) : std::string("did not end");
+std::string exit_text(const std::optional<int>& status) {
+  return status ? describe_status(*status) : std::string("did not end");
+}
+
+bool exited_cleanly(const std::optional<int>& status) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// CPU time of every live thread of a program, in nanoseconds, from the
+// scheduler's own accounting (finer than the clock ticks of /proc/PID/stat).
+double cpu_ns(const Child& p) {
+  double total = 0;
+  std::error_code ec;
+  const std::string tasks = "/proc/" + std::to_string(p.pid()) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    std::ifstream f(task.path() / "schedstat");
+    double on_cpu = 0;
+    if (f >> on_cpu) total += on_cpu;
+  }
+  return total;
 }
 
 // "key value" lines of a program's output; other lines are ignored.
@@ -96,17 +113,17 @@ double figure(const std::map<std::string, double>& m, const std::string& key) {
 
 // Runs a program that prints figures and waits for it.
 std::map<std::string, double> run_for_figures(const std::vector<std::string>& argv,
-                                              const Process::Env& env, const std::string& out,
+                                              const Child::Env& env, const std::string& out,
                                               double timeout) {
-  Process p(argv, env, out);
-  const auto e = p.wait_for_exit(timeout);
-  if (!e || !WIFEXITED(e->status) || WEXITSTATUS(e->status) != 0)
-    throw std::runtime_error(argv[0] + " " + exit_text(e) + ":\n" + read_text(out));
+  const auto p = start_child(argv, out, env);
+  const auto status = p->wait_for_exit(timeout);
+  if (!exited_cleanly(status))
+    throw std::runtime_error(argv[0] + " " + exit_text(status) + ":\n" + read_text(out));
   return read_figures(out);
 }
 
 // The environment of a program on a private X server.
-Process::Env on_display(const XServer& x) { return {{"DISPLAY", x.display()}}; }
+Child::Env on_display(const XServer& x) { return {{"DISPLAY", x.display()}}; }
 
 // ---- start-up and the memory of a title window --------------------------------
 
@@ -119,14 +136,14 @@ struct Launch {
 Launch launch(XDisplay& x, const XServer& server, const std::vector<std::string>& argv,
               const bench::Look& look) {
   const auto start = Clock::now();
-  Process p(argv, on_display(server));
-  const TopWindow w = bench::wait_for_look(x, look, p, 20);
-  Launch l{seconds_since(start) * 1000, p.cpu_ns() / 1e6, 0};
+  const auto p = start_child(argv, "", on_display(server));
+  const TopWindow w = bench::wait_for_look(x, look, *p, 20);
+  Launch l{seconds_since(start) * 1000, cpu_ns(*p) / 1e6, 0};
   x.close_box(w);
-  const auto e = p.wait_for_exit(10);
-  if (!e || !WIFEXITED(e->status) || WEXITSTATUS(e->status) != 0)
-    throw std::runtime_error(argv[0] + " " + exit_text(e) + " after its close box");
-  l.peak_kib = static_cast<double>(e->usage.ru_maxrss);
+  const auto status = p->wait_for_exit(10);
+  if (!exited_cleanly(status))
+    throw std::runtime_error(argv[0] + " " + exit_text(status) + " after its close box");
+  l.peak_kib = static_cast<double>(p->usage().ru_maxrss);
   return l;
 }
 
@@ -191,12 +208,12 @@ void memory(const Programs& prog, const TempDir& tmp, bench::Table& t,
     bare_peak_kib = launch(x, server, {prog.bare}, bench::bare_look()).peak_kib;
   }
   const std::string rss = tmp.path() + "/game.rss", log = tmp.path() + "/player.log";
-  Process player({prog.player, "perfect", prog.peak_rss, tmp.path() + "/shots"},
-                 {{"BENCH_RSS_EXEC", prog.game}, {"BENCH_RSS_OUT", rss}}, log);
-  const auto e = player.wait_for_exit(300);
-  if (!e || !WIFEXITED(e->status) || WEXITSTATUS(e->status) != 0)
-    throw std::runtime_error("the perfect game through the X11 player " + exit_text(e) + ":\n" +
-                             read_text(log));
+  const auto player = start_child({prog.player, "perfect", prog.peak_rss, tmp.path() + "/shots"},
+                                  log, {{"BENCH_RSS_EXEC", prog.game}, {"BENCH_RSS_OUT", rss}});
+  const auto status = player->wait_for_exit(300);
+  if (!exited_cleanly(status))
+    throw std::runtime_error("the perfect game through the X11 player " + exit_text(status) +
+                             ":\n" + read_text(log));
   std::ifstream f(rss);
   double kib = 0;
   if (!(f >> kib)) throw std::runtime_error("no peak memory figure from the game");
@@ -209,39 +226,39 @@ void memory(const Programs& prog, const TempDir& tmp, bench::Table& t,
 // ---- idle CPU ---------------------------------------------------------------------
 
 // Two programs measured over the same window of time.
-std::pair<double, double> side_by_side(Process& a, Process& b, double seconds) {
-  const double a0 = a.cpu_ns(), b0 = b.cpu_ns();
+std::pair<double, double> side_by_side(const Child& a, const Child& b, double seconds) {
+  const double a0 = cpu_ns(a), b0 = cpu_ns(b);
   const auto start = Clock::now();
   sleep_s(seconds);
   const double scale = 60 / seconds_since(start) / 1e6;
-  return {(a.cpu_ns() - a0) * scale, (b.cpu_ns() - b0) * scale};
+  return {(cpu_ns(a) - a0) * scale, (cpu_ns(b) - b0) * scale};
 }
 
 void idle(const Settings& s, const Programs& prog, bench::Table& t) {
   const XServer for_game, for_bare;
   XDisplay gx(for_game.display()), bx(for_bare.display());
-  Process game({prog.game}, on_display(for_game));
-  const TopWindow title = bench::wait_for_look(gx, bench::title_look(), game, 20);
+  const auto game = start_child({prog.game}, "", on_display(for_game));
+  const TopWindow title = bench::wait_for_look(gx, bench::title_look(), *game, 20);
   const std::string window = whole(s.idle_seconds) + " s window scaled to a minute";
   {
-    Process bare({prog.bare, "--blink"}, on_display(for_bare));
-    bench::wait_for_look(bx, bench::bare_look(), bare, 20);
+    const auto bare = start_child({prog.bare, "--blink"}, "", on_display(for_bare));
+    bench::wait_for_look(bx, bench::bare_look(), *bare, 20);
     sleep_s(2);  // past start-up work that finishes after the first paint
-    const auto [g, b] = side_by_side(game, bare, s.idle_seconds);
+    const auto [g, b] = side_by_side(*game, *bare, s.idle_seconds);
     t.ratio_row("idle CPU, title window blinking", g, b, 1.2, "ms/min",
                 window + "; baseline blinks a label every 500 ms");
   }
   // To the board's memorize box: the title window goes, the board's timer
   // waits for the box, so nothing should be ticking at all.
-  Process still({prog.bare}, on_display(for_bare));
-  bench::wait_for_look(bx, bench::bare_look(), still, 20);
-  gx.click(title, 350, 200);
-  const TopWindow ask = bench::wait_for_window(gx, "最初に", game, 10);
+  const auto still = start_child({prog.bare}, "", on_display(for_bare));
+  bench::wait_for_look(bx, bench::bare_look(), *still, 20);
+  gx.click(title, window_map::title_start.x, window_map::title_start.y);
+  const TopWindow ask = bench::wait_for_window(gx, window_map::Kind::start_box, *game, 10);
   gx.key(ask, XK_Escape);
-  bench::wait_for_window(gx, "Pennavel", game, 10, 300, 300);
-  bench::wait_for_window(gx, "親方のせりふ", game, 10);
+  bench::wait_for_window(gx, window_map::Kind::board, *game, 10);
+  bench::wait_for_window(gx, window_map::Kind::boss_box, *game, 10);
   sleep_s(2);
-  const auto [g, b] = side_by_side(game, still, s.idle_seconds);
+  const auto [g, b] = side_by_side(*game, *still, s.idle_seconds);
   const double limit = 60e3 * 0.0001;  // 0.01 % of one core, in ms per minute
   t.value_row("idle CPU, board's memorize box waiting", g, b, limit, "ms/min",
               window + "; goal is 0.01 % of a core; baseline: bare window, no timer");
@@ -250,17 +267,16 @@ void idle(const Settings& s, const Programs& prog, bench::Table& t) {
 // ---- timer accuracy -------------------------------------------------------------
 
 void timer(const Settings& s, const Programs& prog, const TempDir& tmp, bench::Table& t) {
-  const Process::Env offscreen{{"QT_QPA_PLATFORM", "offscreen"}};
+  const Child::Env offscreen{{"QT_QPA_PLATFORM", "offscreen"}};
   const std::string ticks = std::to_string(s.ticks);
   const std::string ours_out = tmp.path() + "/timer.binding", bare_out = tmp.path() + "/timer.bare";
   // Side by side: each process is idle between ticks.
-  Process ours({prog.timer, "binding", ticks}, offscreen, ours_out);
-  Process bare({prog.timer, "bare", ticks}, offscreen, bare_out);
+  const auto ours = start_child({prog.timer, "binding", ticks}, ours_out, offscreen);
+  const auto bare = start_child({prog.timer, "bare", ticks}, bare_out, offscreen);
   const double limit = s.ticks * 0.5 + 30;
-  for (Process* p : {&ours, &bare})
-    if (const auto e = p->wait_for_exit(limit);
-        !e || !WIFEXITED(e->status) || WEXITSTATUS(e->status))
-      throw std::runtime_error("bench_timer " + exit_text(e) + ":\n" + read_text(ours_out) +
+  for (Child* p : {ours.get(), bare.get()})
+    if (const auto status = p->wait_for_exit(limit); !exited_cleanly(status))
+      throw std::runtime_error("bench_timer " + exit_text(status) + ":\n" + read_text(ours_out) +
                                read_text(bare_out));
   const auto o = read_figures(ours_out), b = read_figures(bare_out);
   const std::string n = whole(figure(o, "ticks")) + " ticks of 500 ms";

@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +21,8 @@
 #include "app/forms.h"
 #include "bench/stats.h"
 #include "board/Form1.h"
+#include "tests/support/qt_modal.h"
+#include "tests/support/window_map.h"
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_readback.h"
@@ -110,16 +111,6 @@ void print(const char* name, const Timing& t) {
   std::printf("%s_frame_median_us %.1f\n%s_frame_max_us %.1f\n", name, f.median, name, f.max);
 }
 
-// Answers every message box with its default button, from inside its loop.
-void answer_boxes(QTimer& poll) {
-  poll.setInterval(1);
-  QObject::connect(&poll, &QTimer::timeout, &poll, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-      if (QPushButton* b = box->defaultButton()) b->click();
-  });
-  poll.start();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,8 +119,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qtk::prepare_application(app);
   qtk::Binding binding;
-  QTimer poll;
-  answer_boxes(poll);
+  // Every message box answered with its default button, from inside its loop.
+  support::ModalPoller poll(support::message_boxes([](QMessageBox& box) {
+    if (QPushButton* b = box.defaultButton()) b->click();
+  }));
+  poll.start();
 
   // The board in its paint phase, its countdown stopped so that no tick lands
   // inside a measurement.
@@ -155,9 +149,12 @@ int main(int argc, char** argv) {
   Timing board_t, bare_t;
   for (int i = 0; i < clicks; ++i) {
     const int k = 1 + i % 6, cell = (i * 7) % 25;
-    const QPoint in_cell(32 * (cell % 5) + 15, 32 * (cell / 5) + 15);
+    const window_map::Point centre = window_map::panel_in_grid(cell);
+    const window_map::Point entry = window_map::entry_in_strip(k);
+    const QPoint in_cell(centre.x, centre.y);
     // Pick the colour first, untimed: the panel then changes on every press.
-    const QPointF on_swatch(1 + 24 * k + 11, 12);
+    // Widget positions are one border pixel off the drawing area's.
+    const QPointF on_swatch(1 + entry.x, 1 + entry.y);
     QMouseEvent pick(QEvent::MouseButtonPress, on_swatch, pal.mapToGlobal(on_swatch),
                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&pal, &pick);

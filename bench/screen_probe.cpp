@@ -20,8 +20,8 @@ std::vector<Band> corners(int w) {
   return {{top_edge, 0, 8, cyan, 64}, {bottom_edge, w - 8, w, cyan, 64}};
 }
 
-void check_alive(Process& p, const std::string& doing) {
-  if (p.wait_for_exit(0)) throw std::runtime_error("the program ended while " + doing);
+void check_alive(Child& p, const std::string& doing) {
+  if (p.poll()) throw std::runtime_error("the program ended while " + doing);
 }
 
 int count(const Image& strip, const Band& b) {
@@ -41,7 +41,8 @@ const std::vector<Strip>& probe_strips() {
 
 const Look& title_look() {
   static const Look look = [] {
-    Look l{"Pennavel", 400, 300, corners(400)};
+    const window_map::KindInfo& title = window_map::info(window_map::Kind::title);
+    Look l{title.caption, title.width, title.height, corners(title.width)};
     l.bands.push_back({first_line, 16, 200, {0, 0, 128}, 20});  // "Quillmoor Epsiode 1"
     l.bands.push_back({big_name, 8, 220, {0, 128, 0}, 50});     // "Pennavel"
     l.bands.push_back({version, 240, 392, red, 20});            // "Version 1.00"
@@ -61,8 +62,8 @@ const Look& bare_look() {
   return look;
 }
 
-TopWindow wait_for_window(XDisplay& x, const std::string& name, Process& p, double timeout,
-                          int width, int height) {
+TopWindow wait_for_window(XDisplay& x, const std::string& name, Child& p, double timeout, int width,
+                          int height) {
   const auto end = Clock::now() + std::chrono::duration<double>(timeout);
   while (true) {
     check_alive(p, "waiting for its window \"" + name + "\"");
@@ -74,7 +75,12 @@ TopWindow wait_for_window(XDisplay& x, const std::string& name, Process& p, doub
   }
 }
 
-TopWindow wait_for_look(XDisplay& x, const Look& look, Process& p, double timeout) {
+TopWindow wait_for_window(XDisplay& x, window_map::Kind kind, Child& p, double timeout) {
+  const window_map::KindInfo& k = window_map::info(kind);
+  return wait_for_window(x, k.caption, p, timeout, k.width, k.height);
+}
+
+TopWindow wait_for_look(XDisplay& x, const Look& look, Child& p, double timeout) {
   const auto end = Clock::now() + std::chrono::duration<double>(timeout);
   const TopWindow w = wait_for_window(x, look.name, p, timeout, look.width, look.height);
   while (true) {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/process.h"
+#include "session.h"
+#include "tests/support/window_map.h"
 #include "x_display.h"
 
 namespace bench {
@@ -42,10 +43,12 @@ const Look& bare_look();
 
 // Waits until `look` is on screen; polls as fast as the server answers.
 // Throws std::runtime_error when the process ends or time runs out.
-TopWindow wait_for_look(XDisplay& x, const Look& look, Process& p, double timeout);
+TopWindow wait_for_look(XDisplay& x, const Look& look, Child& p, double timeout);
 
 // The newest mapped window of that name, waiting up to `timeout`.
-TopWindow wait_for_window(XDisplay& x, const std::string& name, Process& p, double timeout,
+TopWindow wait_for_window(XDisplay& x, const std::string& name, Child& p, double timeout,
                           int width = 0, int height = 0);
+// The newest mapped window of the game of that kind.
+TopWindow wait_for_window(XDisplay& x, window_map::Kind kind, Child& p, double timeout);
 
 }  // namespace bench

@@ -8,7 +8,6 @@
 // Under callgrind (--collect-atstart=no) only the games themselves are counted.
 #include <time.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -17,9 +16,8 @@
 #include "app/forms.h"
 #include "bench/stats.h"
 #include "board/Form1.h"
-#include "payout/Form2.h"
 #include "story/Form3.h"
-#include "story/Form4.h"
+#include "tests/support/headless_player.h"
 #include "toolkit/headless/headless.h"
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -37,44 +35,17 @@ double cpu_us() {
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
-// The target as the board shows it, read off its panels' pixels.
-std::array<int, 25> read_target(Form1& b) {
-  const auto& img = headless::retained(b.Panel);
-  std::array<int, 25> t{};
-  for (int i = 0; i < 25; ++i) {
-    const tk::Color c = img.pixel(32 * (i % 5) + 15, 32 * (i / 5) + 15);
-    for (std::int16_t k = 0; k < 7; ++k)
-      if (b.palette_color(k) == c) t[static_cast<std::size_t>(i)] = k;
-  }
-  return t;
-}
-
 // One perfect game: no story, every job memorized and judged at once and
 // painted exactly. Says whether it ended with full pay and the title back.
 bool play_perfect_game(std::uint64_t clock_start) {
   headless::Headless h(clock_start);
-  h.on_box = [](const headless::BoxRecord& r) { return r.title == "最初に" ? tk::vbNo : tk::vbOK; };
-  h.on_modal = [&h](tk::Window& w) {
-    if (Form4* f = forms::form4().get(); f && &w == &f->window()) return h.click(f->Cmd);
-    if (Form2* f = forms::form2().get(); f && &w == &f->window()) return h.click(f->Cmd);
-    h.close_box(w);
-  };
+  support::decline_story_and_click_through(h);
   forms::start();
   h.click(forms::form3()->Label1);
   for (int level = 1; level <= 5; ++level) {
     Form1* b = forms::form1().get();
     if (!b) return false;
-    const std::array<int, 25> target = read_target(*b);
-    h.click(b->Cmd);
-    for (int i = 0; i < 25; ++i) {
-      const int k = target[static_cast<std::size_t>(i)];
-      if (k == 0) continue;
-      h.mouse_down(b->Pal, static_cast<float>(24 * k + 11), 11);
-      h.mouse_down(b->Panel, static_cast<float>(32 * (i % 5) + 15),
-                   static_cast<float>(32 * (i / 5) + 15));
-    }
-    h.click(b->Cmd);
-    h.advance(2000);
+    support::play_job(h, *b, support::read_target(*b));
   }
   return Module1::score == 4800 && !forms::form1().loaded() && forms::form3().loaded();
 }

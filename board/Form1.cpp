@@ -1,11 +1,12 @@
 #include "board/Form1.h"
 
-#include <cctype>
 #include <cmath>
 #include <utility>
 
 #include "app/Module1.h"
+#include "app/ascii.h"
 #include "app/openings.h"
+#include "app/rounding.h"
 #include "board/pattern_book.h"
 
 namespace {
@@ -22,18 +23,13 @@ tk::WindowDesign board_design() {
   return s;
 }
 
-std::string lower(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
-
 int digit(char ch) { return ch - '0'; }
 
 // Both ends included; written so that a NaN position is outside too.
 bool inside(float v, float last) { return v >= 0 && v <= last; }
 
 // Mouse positions arrive unrounded; a half goes to the even neighbour.
-int rounded(float v) { return static_cast<int>(std::lrint(v)); }
+int round_half_even(float v) { return static_cast<int>(std::lrint(v)); }
 
 tk::Point panel_corner(int index, int offset) {
   return {32 * (index % 5) + offset, 32 * (index / 5) + offset};
@@ -82,8 +78,8 @@ Form1::Form1()
 
 void Form1::Form_Load() {
   tk::randomize();
-  tpp_x = static_cast<std::int16_t>(std::lround(tk::twips_per_pixel_x()));
-  tpp_y = static_cast<std::int16_t>(std::lround(tk::twips_per_pixel_y()));
+  tpp_x = round_half_away(tk::twips_per_pixel_x());
+  tpp_y = round_half_away(tk::twips_per_pixel_y());
   window().set_outer_size_twips(300 * tpp_x, 300 * tpp_y);
 
   Panel.move(16, 48, 162, 162);
@@ -289,7 +285,7 @@ void Form1::Timer1_Timer() {
   --sec_left;
   if (sec_left < 1) {
     sec_left = 0;
-    const std::string p = lower(phase);
+    const std::string p = ascii_lower(phase);
     if (p == "memorize") {
       hide_panel();
     } else if (p == "answer") {
@@ -304,7 +300,7 @@ void Form1::Timer1_Timer() {
 }
 
 void Form1::Cmd_Click() {
-  const std::string p = lower(phase);
+  const std::string p = ascii_lower(phase);
   if (p == "memorize") {
     hide_panel();
   } else if (p == "answer") {
@@ -314,13 +310,13 @@ void Form1::Cmd_Click() {
 
 void Form1::Pal_MouseDown(std::int16_t, std::int16_t, float X, float Y) {
   if (phase != "answer" || !inside(X, 167) || !inside(Y, 23)) return;
-  cur_color = static_cast<std::int16_t>(rounded(X) / 24);
+  cur_color = static_cast<std::int16_t>(round_half_even(X) / 24);
   fill_swatch(palette_color(cur_color));
 }
 
 void Form1::Panel_MouseDown(std::int16_t, std::int16_t, float X, float Y) {
   if (phase != "answer" || !inside(X, 159) || !inside(Y, 159)) return;
-  const int index = 5 * (rounded(Y) / 32) + rounded(X) / 32;
+  const int index = 5 * (round_half_even(Y) / 32) + round_half_even(X) / 32;
   fill_panel(index, palette_color(cur_color));
   painted[static_cast<std::size_t>(index)] = cur_color;
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "app/Module1.h"
+#include "app/rounding.h"
 
 namespace {
 
@@ -20,8 +20,6 @@ tk::WindowDesign design() {
   return s;
 }
 
-std::int16_t rounded(double v) { return static_cast<std::int16_t>(std::lround(v)); }
-
 constexpr int light_blue = 9;
 constexpr int black = 0;
 
@@ -34,8 +32,8 @@ Form2::Form2() : tk::Form(design()), Cmd(window().add_button("Cmd")) {
 }
 
 void Form2::Form_Load() {
-  tpp_x = rounded(tk::twips_per_pixel_x());
-  tpp_y = rounded(tk::twips_per_pixel_y());
+  tpp_x = round_half_away(tk::twips_per_pixel_x());
+  tpp_y = round_half_away(tk::twips_per_pixel_y());
   window().set_outer_size_twips(256 * tpp_x, 240 * tpp_y);
   total = 0;
 

@@ -1,9 +1,8 @@
 #include "story/Form3.h"
 
-#include <cmath>
-
 #include "app/Module1.h"
 #include "app/openings.h"
+#include "app/rounding.h"
 
 namespace {
 
@@ -19,8 +18,6 @@ tk::WindowDesign design() {
   s.font.face = "ＭＳ Ｐゴシック";
   return s;
 }
-
-std::int16_t rounded(double v) { return static_cast<std::int16_t>(std::lround(v)); }
 
 constexpr int opening_scenes = 37;
 
@@ -42,8 +39,8 @@ Form3::Form3()
 }
 
 void Form3::Form_Load() {
-  tpp_x = rounded(tk::twips_per_pixel_x());
-  tpp_y = rounded(tk::twips_per_pixel_y());
+  tpp_x = round_half_away(tk::twips_per_pixel_x());
+  tpp_y = round_half_away(tk::twips_per_pixel_y());
   window().set_outer_size_twips(400 * tpp_x, 300 * tpp_y);
   mess(8, 240, 9, 18, "(C) 2026 Quillmoor Works");
   mess(16, 16, 1, 12, "Quillmoor Epsiode 1");

@@ -1,9 +1,10 @@
 #include "story/Form4.h"
 
-#include <cmath>
 #include <string>
 
 #include "app/Module1.h"
+#include "app/ascii.h"
+#include "app/rounding.h"
 #include "story/scene_script.h"
 
 namespace {
@@ -15,15 +16,6 @@ tk::WindowDesign design() {
   s.taskbar = false;
   s.start = tk::StartPos::owner_centre;
   s.background = tk::system_color(tk::SysColor::button_face);
-  return s;
-}
-
-std::int16_t rounded(double v) { return static_cast<std::int16_t>(std::lround(v)); }
-
-// Keys are ASCII; bytes of other characters pass through untouched.
-std::string lower_case(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
 }
 
@@ -51,8 +43,8 @@ Form4::Form4()
 }
 
 void Form4::Form_Load() {
-  tpp_x = rounded(tk::twips_per_pixel_x());
-  tpp_y = rounded(tk::twips_per_pixel_y());
+  tpp_x = round_half_away(tk::twips_per_pixel_x());
+  tpp_y = round_half_away(tk::twips_per_pixel_y());
   window().set_outer_size_twips(300 * tpp_x, 192 * tpp_y);
   Picture1.move(16, 16, 36, 36);
   Picture2.move(16, 16, 36, 36);
@@ -67,7 +59,7 @@ void Form4::Form_Load() {
 
 void Form4::serif() {
   using scene_script::Portrait;
-  const scene_script::Scene* s = scene_script::find(lower_case(Module1::scene));
+  const scene_script::Scene* s = scene_script::find(ascii_lower(Module1::scene));
   if (!s) return;  // an unknown key leaves the box empty and both portraits up
   Picture1.set_visible(s->portrait == Portrait::heroine);
   Picture2.set_visible(s->portrait == Portrait::boss);

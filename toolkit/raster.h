@@ -26,6 +26,12 @@ inline Span device_span(int first, int last, double ratio) {
 }
 inline int device_size(int logical, double ratio) { return device_floor(logical * ratio); }
 
+// The logical pixel whose span covers device pixel `device`: the inverse of
+// device_span, for reading a device image back in logical pixels.
+inline int logical_pixel(int device, double ratio) {
+  return static_cast<int>(std::ceil((device + 1) / ratio - 1e-9)) - 1;
+}
+
 // Top-left and bottom-right of a box given by two corners in any order.
 inline std::pair<Point, Point> ordered(Point a, Point b) {
   return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};

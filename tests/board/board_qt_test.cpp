@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
 #include "app/Module1.h"
 #include "app/forms.h"
 #include "app/openings.h"
 #include "board/Form1.h"
+#include "tests/support/qt_modal.h"
 #include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_readback.h"
 
@@ -26,16 +26,7 @@ bool run_until(const std::function<bool()>& cond, int ms = 3000) {
 
 class BoardKeys : public ::testing::Test {
  protected:
-  BoardKeys() {
-    poll_.setInterval(5);
-    QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        ++boxes_;
-        box->buttons().front()->click();
-      }
-    });
-    poll_.start();
-  }
+  BoardKeys() { poll_.start(); }
   ~BoardKeys() override { tk::Lifecycle::reset(); }
 
   void press_alt(char letter) {
@@ -46,7 +37,11 @@ class BoardKeys : public ::testing::Test {
   }
 
   qtk::Binding binding_;
-  QTimer poll_;
+  support::ModalPoller poll_{support::message_boxes([this](QMessageBox& box) {
+                               ++boxes_;
+                               box.buttons().front()->click();
+                             }),
+                             5};
   int boxes_ = 0;
 };
 

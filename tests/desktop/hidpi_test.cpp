@@ -16,10 +16,12 @@
 #include "board/Form1.h"
 #include "qt_session.h"
 #include "toolkit/qt/qt_readback.h"
+#include "toolkit/raster.h"
 
 namespace {
 
 namespace readback = qtk::readback;
+using tk::raster::logical_pixel;
 
 double expected_ratio() { return qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble(); }
 
@@ -28,10 +30,6 @@ tk::Color color_at(const QImage& img, int x, int y) {
   return {static_cast<std::uint8_t>(qRed(v)), static_cast<std::uint8_t>(qGreen(v)),
           static_cast<std::uint8_t>(qBlue(v))};
 }
-
-// The logical pixel that covers device pixel d of a drawing area that starts
-// on a whole device pixel: logical x covers [floor(x r), floor((x + 1) r)).
-int logical(int d, double r) { return static_cast<int>(std::ceil((d + 1) / r - 1e-9)) - 1; }
 
 // The board's grid as drawn, in drawing-area pixels of the 160 x 160 panel
 // area: a one-pixel white gap, a one-pixel black frame, then the panel.
@@ -93,8 +91,8 @@ TEST_F(Board, grab_is_the_logical_size_times_the_ratio_and_the_grid_is_crisp) {
       blended += !allowed.count(qRgb(got.r, got.g, got.b));
       const int ix = dx - border, iy = dy - border;
       const bool in_border = ix < 0 || iy < 0 || ix >= inner || iy >= inner;
-      const tk::Color want =
-          in_border ? tk::Color{0, 0, 0} : grid_model(f, logical(ix, r), logical(iy, r));
+      const tk::Color want = in_border ? tk::Color{0, 0, 0}
+                                       : grid_model(f, logical_pixel(ix, r), logical_pixel(iy, r));
       if (got != want && off_model++ < 5)
         ADD_FAILURE() << "device (" << dx << ", " << dy << ") of the panel area";
     }

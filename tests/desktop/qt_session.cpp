@@ -8,17 +8,13 @@
 #include "app/forms.h"
 #include "board/Form1.h"
 
-QtSession::QtSession() : on_box([](QMessageBox& box) { box.defaultButton()->click(); }) {
-  // A case that ended the program told Qt to quit, and Qt then refuses every
-  // event loop until exec() has run once more.
-  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-  QCoreApplication::exec();
-  poll_.setInterval(2);
-  QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->defaultButton() || !box->isVisible()) return;
-    on_box(*box);
-  });
+QtSession::QtSession()
+    : on_box([](QMessageBox& box) { box.defaultButton()->click(); }),
+      poll_(support::message_boxes([this](QMessageBox& box) {
+              if (box.defaultButton()) on_box(box);
+            }),
+            2) {
+  support::reopen_event_loops();
   poll_.start();
 }
 

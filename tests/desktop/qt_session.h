@@ -3,9 +3,9 @@
 // and driven straight from the test.
 #pragma once
 
-#include <QTimer>
 #include <functional>
 
+#include "tests/support/qt_modal.h"
 #include "toolkit/qt/qt_binding.h"
 
 class Form1;
@@ -25,5 +25,5 @@ class QtSession {
 
  private:
   qtk::Binding binding_;
-  QTimer poll_;
+  support::ModalPoller poll_;
 };

@@ -20,7 +20,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, int out_fd, int keep_fd,
-                             pid_t parent) {
+                             const Child::Env& env, pid_t parent) {
   // If the player dies, however it dies, the child must not outlive it.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
@@ -30,6 +30,7 @@ using Clock = std::chrono::steady_clock;
     dup2(out_fd, STDERR_FILENO);
   }
   if (keep_fd >= 0) fcntl(keep_fd, F_SETFD, 0);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -40,11 +41,11 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-Child::Child(const std::vector<std::string>& argv, int out_fd, int keep_fd) {
+Child::Child(const std::vector<std::string>& argv, int out_fd, int keep_fd, const Env& env) {
   const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-  if (pid_ == 0) exec_child(argv, out_fd, keep_fd, parent);
+  if (pid_ == 0) exec_child(argv, out_fd, keep_fd, env, parent);
   setpgid(pid_, pid_);  // also from this side, so that kill(-pid) works at once
 }
 
@@ -61,7 +62,8 @@ Child::~Child() {
 std::optional<int> Child::poll() {
   if (status_ || pid_ <= 0) return status_;
   int status = 0;
-  if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+  rusage usage{};
+  if (wait4(pid_, &status, WNOHANG, &usage) == pid_) status_ = status, usage_ = usage;
   return status_;
 }
 
@@ -69,6 +71,15 @@ std::optional<int> Child::wait_for_exit(double seconds) {
   const auto end = Clock::now() + std::chrono::duration<double>(seconds);
   while (!poll() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return status_;
+}
+
+std::unique_ptr<Child> start_child(const std::vector<std::string>& argv,
+                                   const std::string& out_path, const Child::Env& env) {
+  const int out = open(out_path.empty() ? "/dev/null" : out_path.c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  auto child = std::make_unique<Child>(argv, out, -1, env);
+  if (out >= 0) close(out);
+  return child;
 }
 
 std::string describe_status(int wait_status) {

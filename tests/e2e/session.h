@@ -3,31 +3,48 @@
 // when their objects go.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A child process in its own process group.
 class Child {
  public:
+  // Variables set in the child on top of this process's environment.
+  using Env = std::vector<std::pair<std::string, std::string>>;
+
   // Starts argv[0] (looked up in PATH); out_fd, when >= 0, replaces the
   // child's stdout and stderr; keep_fd, when >= 0, stays open across exec.
-  Child(const std::vector<std::string>& argv, int out_fd = -1, int keep_fd = -1);
-  ~Child();  // SIGTERM, then SIGKILL after two seconds; always reaped
+  Child(const std::vector<std::string>& argv, int out_fd = -1, int keep_fd = -1,
+        const Env& env = {});
+  ~Child();  // SIGTERM to the group, then SIGKILL after two seconds; always reaped
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
+  pid_t pid() const { return pid_; }
   // The wait status once the process has ended, without waiting.
   std::optional<int> poll();
   // Waits up to `seconds` for the process to end.
   std::optional<int> wait_for_exit(double seconds);
+  // What the ended process used (ru_maxrss: its peak resident size); zero
+  // while it runs.
+  const rusage& usage() const { return usage_; }
 
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;
+  rusage usage_{};
 };
+
+// A child whose stdout and stderr go to the file `out_path`, created or
+// emptied first; to /dev/null when the path is empty.
+std::unique_ptr<Child> start_child(const std::vector<std::string>& argv,
+                                   const std::string& out_path, const Child::Env& env = {});
 
 // "exited with status 1", "was killed by signal 11 (Segmentation fault)".
 std::string describe_status(int wait_status);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "session.h"
+#include "tests/support/window_map.h"
 #include "x_display.h"
 
 namespace {
@@ -52,39 +53,12 @@ std::string seconds(double s) {
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// The game's windows, told apart by title and, for the four with the same
-// title, by size.
-enum class Kind { title, board, results, dialogue, start_box, boss_box, unknown };
+namespace wm = window_map;
+using wm::info;
+using wm::Kind;
+using wm::Point;
 
-struct KindInfo {
-  Kind kind;
-  const char* name;
-  const char* slug;  // for file names
-  const char* caption;
-  int width, height;  // 0: any size
-};
-
-constexpr KindInfo kKinds[] = {
-    {Kind::title, "title window", "title", "Pennavel", 400, 300},
-    {Kind::board, "board", "board", "Pennavel", 300, 300},
-    {Kind::results, "results window", "results", "Pennavel", 256, 240},
-    {Kind::dialogue, "dialogue window", "dialogue", "Pennavel", 300, 192},
-    {Kind::start_box, "\"最初に\" box", "start-box", "最初に", 0, 0},
-    {Kind::boss_box, "\"親方のせりふ\" box", "boss-box", "親方のせりふ", 0, 0},
-    {Kind::unknown, "unknown window", "unknown", "", 0, 0},
-};
-
-const KindInfo& info(Kind kind) {
-  return *std::find_if(std::begin(kKinds), std::end(kKinds),
-                       [&](const KindInfo& k) { return k.kind == kind; });
-}
-
-Kind kind_of(const TopWindow& w) {
-  for (const KindInfo& k : kKinds)
-    if (w.name == k.caption && (k.width == 0 || (w.width == k.width && w.height == k.height)))
-      return k.kind;
-  return Kind::unknown;
-}
+Kind kind_of(const TopWindow& w) { return wm::kind_of(w.name, w.width, w.height); }
 
 std::string describe(const TopWindow& w) {
   const Kind kind = kind_of(w);
@@ -101,28 +75,11 @@ std::string describe(const std::vector<TopWindow>& windows) {
 }
 
 std::string expected(Kind kind) {
-  const KindInfo& k = info(kind);
+  const wm::KindInfo& k = info(kind);
   if (k.width == 0) return k.name;
   return std::string(k.name) + " (\"" + k.caption + "\" " + std::to_string(k.width) + "x" +
          std::to_string(k.height) + ")";
 }
-
-struct Point {
-  int x, y;
-};
-
-// Client positions on the board. The grid's drawing area starts inside its
-// one-pixel border at (17, 49), the palette strip's at (17, 225), the swatch's
-// at (193, 113); panels are 32 pixels apart, palette entries 24.
-constexpr Point kGrid{17, 49};
-constexpr Point kStrip{17, 225};
-constexpr Point kSwatchCentre{193 + 11, 113 + 11};
-constexpr Point kBoardButton{192 + 48, 160 + 24};
-constexpr Point kDialogueButton{122 + 48, 120 + 16};
-constexpr Point kResultsButton{72 + 48, 168 + 20};
-
-Point panel_centre(int i) { return {kGrid.x + 32 * (i % 5) + 15, kGrid.y + 32 * (i / 5) + 15}; }
-Point palette_centre(int k) { return {kStrip.x + 24 * k + 11, kStrip.y + 11}; }
 
 constexpr Rgb kPalette[7] = {{255, 255, 255}, {255, 0, 0},   {0, 255, 0},  {0, 0, 255},
                              {0, 255, 255},   {255, 0, 255}, {255, 255, 0}};
@@ -161,7 +118,7 @@ struct PanelLook {
 };
 
 PanelLook look_at(const Image& board, int i) {
-  const int x0 = kGrid.x + 32 * (i % 5) + 2, y0 = kGrid.y + 32 * (i / 5) + 2;
+  const int x0 = wm::grid.x + 32 * (i % 5) + 2, y0 = wm::grid.y + 32 * (i / 5) + 2;
   std::map<std::array<int, 3>, int> counts;
   PanelLook look;
   for (int y = y0; y < y0 + 28; ++y)
@@ -345,7 +302,7 @@ void check_title(Player& p, const TopWindow& title) {
 TopWindow open_board(Player& p) {
   const TopWindow title = p.wait_for(Kind::title, kFirstWindowTimeout);
   check_title(p, title);
-  p.click(title, {350, 200});
+  p.click(title, wm::title_start);
   p.close_by_key(p.wait_for(Kind::start_box), XK_Escape);  // Escape answers No
   const TopWindow board = p.wait_for(Kind::board);
   p.wait_gone(title);
@@ -383,7 +340,7 @@ Painting read_target(Player& p, const TopWindow& board, int level) {
 Painting memorize(Player& p, const TopWindow& board, int level) {
   p.answer_box(Kind::boss_box);  // the memorize rule
   const Painting target = read_target(p, board, level);
-  p.click(board, kBoardButton);
+  p.click(board, wm::board_button);
   return target;
 }
 
@@ -392,15 +349,16 @@ void start_painting(Player& p, const TopWindow& board) {
   p.wait_for_look(board, "the palette strip and a white swatch",
                   [](const Image& img) -> std::string {
                     for (int k = 0; k < 7; ++k) {
-                      const Point at = palette_centre(k);
+                      const Point at = wm::entry_on_board(k);
                       if (img.at(at.x, at.y) != kPalette[k])
                         return "palette entry " + std::to_string(k) + " shows " +
                                to_string(img.at(at.x, at.y)) + ", expected " + kColourNames[k];
-                      if (img.at(kStrip.x + 24 * k + 1, kStrip.y + 1) != kBlack)
+                      if (img.at(wm::strip.x + 24 * k + 1, wm::strip.y + 1) != kBlack)
                         return "palette entry " + std::to_string(k) + " has no black frame";
                     }
-                    if (img.at(kSwatchCentre.x, kSwatchCentre.y) != kPalette[0])
-                      return "the swatch is " + to_string(img.at(kSwatchCentre.x, kSwatchCentre.y));
+                    if (img.at(wm::swatch_centre.x, wm::swatch_centre.y) != kPalette[0])
+                      return "the swatch is " +
+                             to_string(img.at(wm::swatch_centre.x, wm::swatch_centre.y));
                     return "";
                   });
 }
@@ -412,14 +370,14 @@ void paint(Player& p, const TopWindow& board, const Painting& target) {
     for (int i = 0; i < 25; ++i) {
       if (target[i] != colour) continue;
       if (last != colour) {
-        p.click(board, palette_centre(colour));
+        p.click(board, wm::entry_on_board(colour));
         last = colour;
       }
-      p.click(board, panel_centre(i));
+      p.click(board, wm::panel_on_board(i));
     }
   p.wait_for_look(board, "the painting", [&](const Image& img) {
     std::string fault = grid_mismatch(img, target, Crosses{});
-    if (fault.empty() && img.at(kSwatchCentre.x, kSwatchCentre.y) != kPalette[last])
+    if (fault.empty() && img.at(wm::swatch_centre.x, wm::swatch_centre.y) != kPalette[last])
       fault = "the swatch is not " + std::string(kColourNames[last]);
     return fault;
   });
@@ -429,7 +387,7 @@ void paint(Player& p, const TopWindow& board, const Painting& target) {
 // painted wrong. Returns when the two-second pause began.
 Clock::time_point judge(Player& p, const TopWindow& board, const Painting& target,
                         const Painting& painted) {
-  p.click(board, kBoardButton);
+  p.click(board, wm::board_button);
   // The pause starts when the game sees the box close: no earlier than the key.
   const TopWindow rule = p.wait_for(Kind::boss_box);  // the rule of the check
   const auto pause_start = Clock::now();
@@ -453,7 +411,7 @@ void verdict(Player& p, Clock::time_point pause_start) {
   p.close_by_key(box, XK_Return);
 }
 
-void scene(Player& p) { p.press_button(Kind::dialogue, kDialogueButton); }
+void scene(Player& p) { p.press_button(Kind::dialogue, wm::dialogue_button); }
 
 void results(Player& p) {
   const TopWindow w = p.wait_for(Kind::results);
@@ -466,7 +424,7 @@ void results(Player& p) {
                ") is black too: the line is not one pixel from (8,120) to (231,120)";
     return "";
   });
-  p.click(w, kResultsButton);
+  p.click(w, wm::results_button);
   p.wait_gone(w);
 }
 

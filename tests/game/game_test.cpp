@@ -9,15 +9,15 @@
 #include "app/Module1.h"
 #include "app/forms.h"
 #include "board/Form1.h"
-#include "payout/Form2.h"
 #include "payout/end_code.h"
 #include "story/Form3.h"
 #include "story/Form4.h"
+#include "tests/support/headless_player.h"
 #include "toolkit/headless/headless.h"
 
 namespace {
 
-using Painting = std::array<int, 25>;
+using support::Painting;
 
 // A player who sees only what is on screen: it reads the target off the
 // board's pixels and answers every box and window as it comes.
@@ -26,7 +26,7 @@ class Game {
   Game() {
     h.on_box = [this](const headless::BoxRecord& r) {
       boxes.push_back(r.text);
-      return r.title == "最初に" ? tk::vbNo : tk::vbOK;
+      return support::answer(r);
     };
     h.on_modal = [this](tk::Window& w) { act(w); };
     forms::start();
@@ -47,16 +47,7 @@ class Game {
   // judge at once, then let the check pause run out into the judgement.
   void play_job(const std::function<Painting(const Painting&)>& choose) {
     Form1& b = *board();
-    const Painting target = read_target(b);
-    h.click(b.Cmd);
-    const Painting want = choose(target);
-    for (int i = 0; i < 25; ++i) {
-      if (want[static_cast<std::size_t>(i)] == 0) continue;
-      h.mouse_down(b.Pal, static_cast<float>(24 * want[static_cast<std::size_t>(i)] + 11), 11);
-      h.mouse_down(b.Panel, static_cast<float>(32 * (i % 5) + 15), static_cast<float>(32 * (i / 5) + 15));
-    }
-    h.click(b.Cmd);
-    h.advance(2000);
+    support::play_job(h, b, choose(support::read_target(b)));
   }
 
   static Painting perfect(const Painting& t) { return t; }
@@ -71,27 +62,15 @@ class Game {
 
  private:
   void act(tk::Window& w) {
+    tk::Button* end = support::ending_button(w);
+    if (!end) FAIL() << "unexpected modal window";
     if (Form4* f = forms::form4().get(); f && &w == &f->window()) {
       scenes.push_back(Module1::scene);
       scene_texts.push_back(f->Label1.caption());
-      return h.click(f->Cmd);
+    } else if (close_results_by_box(++results_shown)) {
+      return h.close_box(w);
     }
-    if (Form2* f = forms::form2().get(); f && &w == &f->window()) {
-      if (close_results_by_box(++results_shown)) return h.close_box(w);
-      return h.click(f->Cmd);
-    }
-    FAIL() << "unexpected modal window";
-  }
-
-  static Painting read_target(Form1& b) {
-    const auto& img = headless::retained(b.Panel);
-    Painting t{};
-    for (int i = 0; i < 25; ++i) {
-      const tk::Color c = img.pixel(32 * (i % 5) + 15, 32 * (i / 5) + 15);
-      for (std::int16_t k = 0; k < 7; ++k)
-        if (b.palette_color(k) == c) t[static_cast<std::size_t>(i)] = k;
-    }
-    return t;
+    h.click(*end);
   }
 };
 

@@ -13,6 +13,7 @@
 #include "payout/Form2.h"
 #include "story/Form3.h"
 #include "story/Form4.h"
+#include "tests/support/headless_player.h"
 #include "toolkit/form.h"
 #include "toolkit/headless/headless.h"
 
@@ -21,10 +22,7 @@ namespace {
 // A game on the board in its first memorize phase, watched from the start.
 struct Watched {
   Watched() {
-    h.on_box = [](const headless::BoxRecord& b) {
-      return b.buttons == tk::Buttons::yes_no ? tk::vbNo : tk::vbOK;
-    };
-    h.on_modal = [this](tk::Window&) { h.click(forms::form4()->Cmd); };
+    support::decline_story_and_click_through(h);
     forms::start();
     h.click(forms::form3()->Label1);
     first = watch.check();

@@ -12,6 +12,7 @@
 #include "payout/Form2.h"
 #include "story/Form3.h"
 #include "story/Form4.h"
+#include "tests/support/headless_player.h"
 #include "toolkit/form.h"
 
 namespace {
@@ -122,11 +123,8 @@ void RandomPlayer::act_on_modal(tk::Window& w) {
 }
 
 void RandomPlayer::close_modal(tk::Window& w) {
-  Form2* results = forms::form2().get();
-  Form4* scene = forms::form4().get();
-  tk::Button* cmd = results && &results->window() == &w ? &results->Cmd
-                    : scene && &scene->window() == &w   ? &scene->Cmd
-                                                        : nullptr;
+  const Form2* results = forms::form2().get();
+  tk::Button* cmd = support::ending_button(w);
   if (!cmd) die("a modal window that is neither the results window nor a scene");
   const tk::Rect r = cmd->geometry();
   switch (below(results ? 5 : 4)) {

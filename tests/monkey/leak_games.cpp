@@ -19,7 +19,7 @@
 #include "board/Form1.h"
 #include "payout/Form2.h"
 #include "story/Form3.h"
-#include "story/Form4.h"
+#include "tests/support/headless_player.h"
 #include "toolkit/headless/headless.h"
 
 namespace {
@@ -53,15 +53,13 @@ long heap_kib() {
 class Player {
  public:
   Player() {
-    h.on_box = [](const headless::BoxRecord& b) {
-      return b.buttons == tk::Buttons::yes_no ? tk::vbNo : tk::vbOK;
-    };
-    h.on_modal = [this](tk::Window& w) {
-      if (Form2* r = forms::form2().get(); r && &r->window() == &w) {
-        if (++results_ == 2 && style_ == 2) return h.close_box(w);
-        return h.click(r->Cmd);
-      }
-      h.click(forms::form4()->Cmd);
+    support::decline_story_and_click_through(h);
+    h.on_modal = [this, click_through = h.on_modal](tk::Window& w) {
+      // The second results window of the third style goes by its close box.
+      if (Form2* r = forms::form2().get();
+          r && &r->window() == &w && ++results_ == 2 && style_ == 2)
+        return h.close_box(w);
+      click_through(w);
     };
     forms::start();
   }
@@ -72,7 +70,8 @@ class Player {
     h.click(forms::form3()->Label1);
     for (int job = 0; forms::form1().get(); ++job) {
       const bool fail = (style == 1 && job == 0) || (style == 2 && job == 3);
-      play_job(*forms::form1().get(), fail);
+      Form1& b = *forms::form1().get();
+      support::play_job(h, b, fail ? support::Painting{} : support::read_target(b));
     }
     if (!forms::form3().get()) {
       std::fprintf(stderr, "leak_games: the title window did not come back\n");
@@ -83,18 +82,6 @@ class Player {
   headless::Headless h;
 
  private:
-  void play_job(Form1& b, bool fail) {
-    h.click(b.Cmd);
-    for (int i = 0; i < 25 && !fail; ++i) {
-      const int colour = b.target[static_cast<std::size_t>(i)] - '0';
-      h.mouse_down(b.Pal, static_cast<float>(24 * colour + 11), 11);
-      h.mouse_down(b.Panel, static_cast<float>(32 * (i % 5) + 15),
-                   static_cast<float>(32 * (i / 5) + 15));
-    }
-    h.click(b.Cmd);
-    h.advance(2000);
-  }
-
   int style_ = 0, results_ = 0;
 };
 

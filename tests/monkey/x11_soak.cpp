@@ -13,8 +13,6 @@
 // x11_soak-crash-N.log or x11_soak-hang-N.log after a fault.
 
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -37,6 +35,7 @@
 #include "tests/e2e/session.h"
 #include "tests/e2e/x_display.h"
 #include "tests/monkey/XProbe.h"
+#include "tests/support/window_map.h"
 
 namespace {
 
@@ -56,25 +55,12 @@ double since(Clock::time_point t) {
 }
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-enum class Kind { title, board, results, dialogue, start_box, boss_box, other };
+namespace wm = window_map;
+using wm::Kind;
 
-const char* kind_name(Kind k) {
-  static const char* const names[] = {"title",     "board",    "results", "dialogue",
-                                      "start box", "boss box", "other"};
-  return names[static_cast<int>(k)];
-}
+const char* kind_name(Kind k) { return wm::info(k).name; }
 
-// The four game windows share one caption; their sizes tell them apart.
-Kind kind_of(const TopWindow& w) {
-  if (w.name == "最初に") return Kind::start_box;
-  if (w.name == "親方のせりふ") return Kind::boss_box;
-  if (w.name != "Pennavel") return Kind::other;
-  if (w.width == 400 && w.height == 300) return Kind::title;
-  if (w.width == 300 && w.height == 300) return Kind::board;
-  if (w.width == 256 && w.height == 240) return Kind::results;
-  if (w.width == 300 && w.height == 192) return Kind::dialogue;
-  return Kind::other;
-}
+Kind kind_of(const TopWindow& w) { return wm::kind_of(w.name, w.width, w.height); }
 
 // A field of /proc/PID/status in KiB ("VmRSS", "RssAnon", ...), -1 if absent.
 long status_kib(long pid, const std::string& field) {
@@ -108,18 +94,13 @@ struct Session {
   std::vector<TopWindow> game_windows() {
     std::vector<TopWindow> found;
     for (const TopWindow& w : x.top_windows())
-      if (kind_of(w) != Kind::other) found.push_back(w);
+      if (kind_of(w) != Kind::unknown) found.push_back(w);
     return found;
   }
 };
 
 // One start of the program, its output in the game log.
-std::unique_ptr<Child> start_game(const std::string& game) {
-  const int fd = open(kGameLog, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  auto child = std::make_unique<Child>(std::vector<std::string>{game}, fd);
-  if (fd >= 0) close(fd);
-  return child;
-}
+std::unique_ptr<Child> start_game(const std::string& game) { return start_child({game}, kGameLog); }
 
 void keep_log(const std::string& what, int n) {
   std::error_code ignored;
@@ -178,19 +159,19 @@ class QuickPlayer {
   // Title, No to the story, memorize and judge at once, the verdict and the
   // two game-over scenes, and the title again.
   TopWindow game(const TopWindow& title) {
-    s_.x.click(title, 350, 200);
+    s_.x.click(title, wm::title_start.x, wm::title_start.y);
     answer(Kind::start_box, XK_Escape);
     done_.insert(title.id);
     const TopWindow board = wait_for(Kind::board);
     answer(Kind::boss_box, XK_Return);  // the memorize rule
-    s_.x.click(board, 240, 184);        // 憶えた！
-    answer(Kind::boss_box, XK_Return);  // the paint rule
-    s_.x.click(board, 240, 184);        // 判定
+    s_.x.click(board, wm::board_button.x, wm::board_button.y);  // 憶えた！
+    answer(Kind::boss_box, XK_Return);                          // the paint rule
+    s_.x.click(board, wm::board_button.x, wm::board_button.y);  // 判定
     answer(Kind::boss_box, XK_Return);  // the rule of the check
     answer(Kind::boss_box, XK_Return);  // the verdict, two seconds later
     for (int scene = 0; scene < 2; ++scene) {
       const TopWindow d = wait_for(Kind::dialogue);
-      press(d, 170, 136);
+      press(d, wm::dialogue_button.x, wm::dialogue_button.y);
     }
     done_.insert(board.id);
     return wait_for(Kind::title);
@@ -237,14 +218,9 @@ int leak(const std::string& game, int games) {
 
 // ---- soak: a random hand ----
 
-struct Hotspot {
-  int x, y;
-};
-
-// Places on the board's client area: the grid's drawing area starts inside
-// its one-pixel border at (17, 49), the palette strip's at (17, 225).
-Hotspot panel_centre(int i) { return {17 + 32 * (i % 5) + 15, 49 + 32 * (i / 5) + 15}; }
-Hotspot palette_centre(int k) { return {17 + 24 * k + 11, 225 + 11}; }
+using Hotspot = wm::Point;
+using wm::entry_on_board;
+using wm::panel_on_board;
 
 using Painting = std::array<int, 25>;
 
@@ -347,8 +323,8 @@ class Soak {
     const auto image = s_.x.grab(board);
     if (!image) return;
     Painting grid{};
-    for (int i = 0; i < 25; ++i) grid[i] = colour_at(*image, panel_centre(i));
-    if (colour_at(*image, palette_centre(1)) != 1) {  // the strip is hidden: memorizing
+    for (int i = 0; i < 25; ++i) grid[i] = colour_at(*image, panel_on_board(i));
+    if (colour_at(*image, entry_on_board(1)) != 1) {  // the strip is hidden: memorizing
       if (std::all_of(grid.begin(), grid.end(), [](int c) { return c >= 0; }) &&
           std::any_of(grid.begin(), grid.end(), [](int c) { return c > 0; }))
         target_ = grid;
@@ -359,14 +335,14 @@ class Soak {
     for (int i = 0; i < 25; ++i)
       if (grid[i] != (*target_)[i]) wrong.push_back(i);
     if (wrong.empty()) {
-      s_.x.click(board, 240, 184);  // judge
+      s_.x.click(board, wm::board_button.x, wm::board_button.y);  // judge
       ++clicks_;
       return;
     }
     std::shuffle(wrong.begin(), wrong.end(), rng_);
     wrong.resize(1 + below(wrong.size()));
     for (const int i : wrong) {
-      const Hotspot entry = palette_centre((*target_)[i]), panel = panel_centre(i);
+      const Hotspot entry = entry_on_board((*target_)[i]), panel = panel_on_board(i);
       s_.x.click(board, entry.x, entry.y);
       s_.x.click(board, panel.x, panel.y);
       clicks_ += 2;
@@ -380,17 +356,17 @@ class Soak {
         const int k = static_cast<int>(below(7)), i = static_cast<int>(below(25));
         switch (below(3)) {
           case 0:
-            return {240, 184};  // the phase button
+            return wm::board_button;
           case 1:
-            return palette_centre(k);
+            return entry_on_board(k);
           default:
-            return panel_centre(i);
+            return panel_on_board(i);
         }
       }
       case Kind::dialogue:
-        return {170, 136};
+        return wm::dialogue_button;
       case Kind::results:
-        return {120, 188};
+        return wm::results_button;
       default:
         return {static_cast<int>(below(static_cast<std::size_t>(w.width))),
                 static_cast<int>(below(static_cast<std::size_t>(w.height)))};

@@ -20,8 +20,10 @@
 #include <functional>
 #include <set>
 
+#include "tests/support/qt_modal.h"
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_readback.h"
+#include "toolkit/raster.h"
 
 namespace {
 
@@ -40,21 +42,9 @@ struct Probe : tk::Form {
 class QtBinding : public ::testing::Test {
  protected:
   QtBinding() {
-    // A case that ended the program told Qt to quit, and Qt then refuses every
-    // event loop until exec() has run once more.
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    support::reopen_event_loops();
     Probe::design = {};
     Probe::width = Probe::height = 300;
-    poll_.setInterval(1);
-    QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] {
-      QWidget* m = QApplication::activeModalWidget();
-      if (!m || !on_modal_) return;
-      poll_.stop();
-      auto fn = std::move(on_modal_);
-      on_modal_ = nullptr;
-      fn(*m);
-    });
   }
 
   // Runs fn on the next modal widget, from inside its loop.
@@ -80,7 +70,13 @@ class QtBinding : public ::testing::Test {
   }
 
   qtk::Binding binding_;
-  QTimer poll_;
+  support::ModalPoller poll_{[this](QWidget& m) {
+    if (!on_modal_) return;
+    poll_.stop();
+    auto fn = std::move(on_modal_);
+    on_modal_ = nullptr;
+    fn(m);
+  }};
   std::function<void(QWidget&)> on_modal_;
 };
 
@@ -89,11 +85,8 @@ tk::Color color_of(QRgb v) {
           static_cast<std::uint8_t>(qBlue(v))};
 }
 
-// The logical pixel that covers a device pixel: logical x covers the device
-// pixels from floor(x * ratio) up to, not including, floor((x + 1) * ratio).
-int logical(int device, double ratio) {
-  return static_cast<int>(std::ceil((device + 1) / ratio - 1e-9)) - 1;
-}
+// The logical pixel that covers a device pixel.
+int logical(int device, double ratio) { return tk::raster::logical_pixel(device, ratio); }
 
 // ---- message boxes -----------------------------------------------------------
 

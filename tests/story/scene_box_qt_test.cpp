@@ -6,7 +6,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
-#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "story/Form3.h"
 #include "story/Form4.h"
 #include "story/scene_script.h"
+#include "tests/support/qt_modal.h"
 #include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_readback.h"
 
@@ -64,12 +64,7 @@ Ink ink_of(QLabel& l) {
 
 class SceneBox : public ::testing::Test {
  protected:
-  SceneBox() {
-    // A case that ended the program told Qt to quit; Qt then refuses every
-    // event loop until exec() has run once more.
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-  }
+  SceneBox() { support::reopen_event_loops(); }
   ~SceneBox() override { Module1::score = 0; }
   qtk::Binding binding_;
 };

@@ -10,6 +10,7 @@
 #include "board/Form1.h"
 #include "story/Form3.h"
 #include "story/Form4.h"
+#include "tests/support/headless_player.h"
 #include "toolkit/headless/headless.h"
 
 namespace {
@@ -21,7 +22,7 @@ void player(headless::Headless& h, int yes_no) {
   h.on_box = [yes_no](const headless::BoxRecord& b) {
     EXPECT_FALSE(forms::form1().loaded() && forms::form3().loaded())
         << "title and board loaded together at box: " << b.text;
-    return b.buttons == tk::Buttons::yes_no ? yes_no : tk::vbOK;
+    return support::answer(b, yes_no);
   };
   h.on_modal = [](tk::Window& w) { FAIL() << "unexpected modal window " << w.caption(); };
 }

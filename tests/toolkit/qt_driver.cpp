@@ -15,13 +15,14 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <thread>
 #include <vector>
 
+#include "tests/support/qt_modal.h"
 #include "tests/toolkit/driver.h"
 #include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_readback.h"
+#include "toolkit/raster.h"
 
 namespace {
 
@@ -131,8 +132,7 @@ class QtDriver : public Driver {
         if ((image.pixel(x, y) & 0xffffff) == want)
           x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     if (x1 < 0) return {};
-    // Logical x covers device pixels floor(x * r) up to floor((x + 1) * r) - 1.
-    const auto logical = [r](int d) { return static_cast<int>(std::ceil((d + 1) / r - 1e-9)) - 1; };
+    const auto logical = [r](int d) { return tk::raster::logical_pixel(d, r); };
     return {logical(x0), logical(y0), logical(x1) - logical(x0) + 1, logical(y1) - logical(y0) + 1};
   }
 
@@ -157,17 +157,11 @@ class QtDriver : public Driver {
   // Qt never runs a timer's handler inside itself, so a script that opens a
   // modal from inside a modal needs a poller of its own for the inner one.
   void start_poller() {
-    auto t = std::make_unique<QTimer>();
-    t->setTimerType(Qt::PreciseTimer);
-    t->setInterval(1);
-    QObject::connect(t.get(), &QTimer::timeout, t.get(), [this] { poll(); });
-    t->start();
-    pollers_.push_back(std::move(t));
+    pollers_.push_back(std::make_unique<support::ModalPoller>([this](QWidget& m) { poll(&m); }));
+    pollers_.back()->start();
   }
 
-  void poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
+  void poll(QWidget* modal) {
     if (modal != watched_) watched_ = modal, since_.start();
     if (std::find(playing_.begin(), playing_.end(), modal) != playing_.end()) return;
     playing_.push_back(modal);
@@ -204,7 +198,7 @@ class QtDriver : public Driver {
   }
 
   qtk::Binding binding_;
-  std::vector<std::unique_ptr<QTimer>> pollers_;  // innermost last
+  std::vector<std::unique_ptr<support::ModalPoller>> pollers_;  // innermost last
   std::vector<QWidget*> playing_;                 // modals whose script is running now
   QWidget* watched_ = nullptr;
   QElapsedTimer since_;
@@ -214,9 +208,6 @@ class QtDriver : public Driver {
 }  // namespace
 
 std::unique_ptr<Driver> make_driver() {
-  // A case that ended the program told Qt to quit, and Qt then refuses every
-  // event loop (message boxes, modal windows) until exec() runs once more.
-  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-  QCoreApplication::exec();
+  support::reopen_event_loops();
   return std::make_unique<QtDriver>();
 }
