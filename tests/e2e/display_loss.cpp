@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "session.h"
+#include "tests/support/window_map.h"
 #include "x_display.h"
 
 namespace {
@@ -55,33 +56,12 @@ double seconds_since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-// The game's windows by caption and, for the four called "Pennavel", by size.
-enum class Kind { title, board, results, dialogue, start_box, boss_box };
-
-struct KindInfo {
-  Kind kind;
-  const char* name;
-  const char* caption;
-  int width, height;  // 0: any size
-};
-
-constexpr KindInfo kKinds[] = {
-    {Kind::title, "title window", "Pennavel", 400, 300},
-    {Kind::board, "board", "Pennavel", 300, 300},
-    {Kind::results, "results window", "Pennavel", 256, 240},
-    {Kind::dialogue, "dialogue window", "Pennavel", 300, 192},
-    {Kind::start_box, "\"最初に\" box", "最初に", 0, 0},
-    {Kind::boss_box, "\"親方のせりふ\" box", "親方のせりふ", 0, 0},
-};
-
-const KindInfo& info(Kind kind) {
-  return *std::find_if(std::begin(kKinds), std::end(kKinds),
-                       [&](const KindInfo& k) { return k.kind == kind; });
-}
+using window_map::info;
+using window_map::Kind;
+using window_map::Point;
 
 bool is(const TopWindow& w, Kind kind) {
-  const KindInfo& k = info(kind);
-  return w.name == k.caption && (k.width == 0 || (w.width == k.width && w.height == k.height));
+  return window_map::kind_of(w.name, w.width, w.height) == kind;
 }
 
 std::string describe(const std::vector<TopWindow>& windows) {
@@ -91,22 +71,6 @@ std::string describe(const std::vector<TopWindow>& windows) {
          std::to_string(w.height);
   return s.empty() ? "no window" : s;
 }
-
-struct Point {
-  int x, y;
-};
-
-// Client positions: the board's grid and palette strip (panels 32 pixels
-// apart, palette entries 24), and the one button of each window.
-constexpr Point kGrid{17, 49};
-constexpr Point kStrip{17, 225};
-constexpr Point kBoardButton{192 + 48, 160 + 24};
-constexpr Point kDialogueButton{122 + 48, 120 + 16};
-constexpr Point kResultsButton{72 + 48, 168 + 20};
-constexpr Point kTitleClick{350, 200};
-
-Point panel_centre(int i) { return {kGrid.x + 32 * (i % 5) + 15, kGrid.y + 32 * (i / 5) + 15}; }
-Point palette_centre(int k) { return {kStrip.x + 24 * k + 11, kStrip.y + 11}; }
 
 constexpr Rgb kPalette[7] = {{255, 255, 255}, {255, 0, 0},   {0, 255, 0},  {0, 0, 255},
                              {0, 255, 255},   {255, 0, 255}, {255, 255, 0}};
@@ -177,7 +141,7 @@ class Game {
         Painting read{};
         bool plain = true;
         for (int i = 0; i < 25 && plain; ++i) {
-          const Point at = panel_centre(i);
+          const Point at = window_map::panel_on_board(i);
           const auto k = std::find(std::begin(kPalette), std::end(kPalette), image->at(at.x, at.y));
           plain = k != std::end(kPalette);
           read[i] = static_cast<int>(k - std::begin(kPalette));
@@ -194,9 +158,9 @@ class Game {
   void paint(const TopWindow& board, const Painting& target) {
     for (int colour = 1; colour < 7; ++colour) {
       if (std::find(target.begin(), target.end(), colour) == target.end()) continue;
-      click(board, palette_centre(colour));
+      click(board, window_map::entry_on_board(colour));
       for (int i = 0; i < 25; ++i)
-        if (target[i] == colour) click(board, panel_centre(i));
+        if (target[i] == colour) click(board, window_map::panel_on_board(i));
     }
   }
 
@@ -227,13 +191,13 @@ const std::vector<GamePoint> kPoints = {
     {"title", "", [](Game& g) { g.title = g.wait_for(Kind::title, kFirstWindowTimeout); }},
     {"story1", "title",
      [](Game& g) {
-       g.click(g.title, kTitleClick);
+       g.click(g.title, window_map::title_start);
        g.answer(Kind::start_box, XK_Return);  // Yes: the opening story
        g.wait_for(Kind::dialogue);
      }},
     {"memorize_box", "title",
      [](Game& g) {
-       g.click(g.title, kTitleClick);
+       g.click(g.title, window_map::title_start);
        g.answer(Kind::start_box, XK_Escape);  // No: straight to the board
        g.board = g.wait_for(Kind::board);
        g.wait_for(Kind::boss_box);
@@ -245,7 +209,7 @@ const std::vector<GamePoint> kPoints = {
      }},
     {"paint_box", "memorize",
      [](Game& g) {
-       g.click(g.board, kBoardButton);
+       g.click(g.board, window_map::board_button);
        g.wait_for(Kind::boss_box);
      }},
     {"painting", "paint_box",
@@ -255,7 +219,7 @@ const std::vector<GamePoint> kPoints = {
      }},
     {"check_box", "painting",
      [](Game& g) {
-       g.click(g.board, kBoardButton);
+       g.click(g.board, window_map::board_button);
        g.wait_for(Kind::boss_box);
      }},
     {"verdict_box", "check_box",
@@ -270,26 +234,26 @@ const std::vector<GamePoint> kPoints = {
      }},
     {"results", "clear1",
      [](Game& g) {
-       g.press(Kind::dialogue, kDialogueButton);
+       g.press(Kind::dialogue, window_map::dialogue_button);
        g.wait_for(Kind::results);
      }},
     {"memorize_box2", "results",
      [](Game& g) {
-       g.press(Kind::results, kResultsButton);
+       g.press(Kind::results, window_map::results_button);
        g.wait_for(Kind::boss_box);
      }},
     // Nothing painted: seven crosses at least, and the player is fired.
     {"gameover1", "paint_box",
      [](Game& g) {
        g.answer(Kind::boss_box, XK_Return);
-       g.click(g.board, kBoardButton);
+       g.click(g.board, window_map::board_button);
        g.answer(Kind::boss_box, XK_Return);  // the check
        g.answer(Kind::boss_box, XK_Return);  // the verdict
        g.wait_for(Kind::dialogue);
      }},
     {"gameover2", "gameover1",
      [](Game& g) {
-       g.press(Kind::dialogue, kDialogueButton);
+       g.press(Kind::dialogue, window_map::dialogue_button);
        g.wait_for(Kind::dialogue);
      }},
 };
