@@ -245,7 +245,8 @@ std::string Form1::verdict_text(std::int16_t misses) {
   std::string text =
       misses == 0 ? "うむ。完璧だな。" : "「×」印は " + std::to_string(misses) + "箇所か。";
   text += '\r';
-  text += misses <= 5 ? "いいだろう。よし、報酬を払おう。" : "これはいかんな。残念ながら、お前はクビだ。";
+  text += misses <= 5 ? "いいだろう。よし、報酬を払おう。"
+                      : "これはいかんな。残念ながら、お前はクビだ。";
   return text;
 }
 

@@ -29,7 +29,9 @@ State& state() {
 
 }  // namespace
 
-Form::Form(const WindowDesign& design) : window_(platform().create_window(design)) { window_->form = this; }
+Form::Form(const WindowDesign& design) : window_(platform().create_window(design)) {
+  window_->form = this;
+}
 
 Form::~Form() = default;
 

@@ -20,7 +20,9 @@ std::mt19937_64& generator() {
 
 }  // namespace
 
-Color RGB(int red, int green, int blue) { return {clamp_byte(red), clamp_byte(green), clamp_byte(blue)}; }
+Color RGB(int red, int green, int blue) {
+  return {clamp_byte(red), clamp_byte(green), clamp_byte(blue)};
+}
 
 Color QBColor(int n) {
   static constexpr std::array<Color, 16> table{{{0, 0, 0},

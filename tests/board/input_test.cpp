@@ -1,6 +1,6 @@
-#include "board_fixture.h"
-
 #include <cmath>
+
+#include "board_fixture.h"
 
 namespace board_test {
 namespace {
@@ -15,10 +15,19 @@ TEST(Input, palette_press_picks_the_entry_of_its_24_pixel_column) {
     int picked;  // -1: ignored
   };
   const std::vector<Row> rows{
-      {0, 0, 0},        {167, 23, 6},     {167.5f, 10, -1}, {10, 23.5f, -1},
-      {-0.25f, 10, -1}, {10, -0.25f, -1}, {23.5f, 10, 1},   {22.5f, 10, 0},
-      {71.5f, 10, 3},   {143.5f, 10, 6},  {47.4f, 10, 1},
-      {std::nanf(""), 10, -1}, {10, std::nanf(""), -1},
+      {0, 0, 0},
+      {167, 23, 6},
+      {167.5f, 10, -1},
+      {10, 23.5f, -1},
+      {-0.25f, 10, -1},
+      {10, -0.25f, -1},
+      {23.5f, 10, 1},
+      {22.5f, 10, 0},
+      {71.5f, 10, 3},
+      {143.5f, 10, 6},
+      {47.4f, 10, 1},
+      {std::nanf(""), 10, -1},
+      {10, std::nanf(""), -1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("X=" + std::to_string(row.x) + " Y=" + std::to_string(row.y));
@@ -39,10 +48,20 @@ TEST(Input, grid_press_paints_the_panel_of_its_32_pixel_square) {
     int panel;  // -1: ignored
   };
   const std::vector<Row> rows{
-      {0, 0, 0},       {31, 0, 0},     {32, 0, 1},      {30.5f, 0, 0},
-      {31.5f, 0, 1},   {0, 31.5f, 5},  {159, 159, 24},  {159.5f, 0, -1},
-      {0, 159.5f, -1}, {-0.5f, 0, -1}, {95.5f, 64, 13}, {80, 127.5f, 22},
-      {std::nanf(""), 0, -1}, {0, std::nanf(""), -1},
+      {0, 0, 0},
+      {31, 0, 0},
+      {32, 0, 1},
+      {30.5f, 0, 0},
+      {31.5f, 0, 1},
+      {0, 31.5f, 5},
+      {159, 159, 24},
+      {159.5f, 0, -1},
+      {0, 159.5f, -1},
+      {-0.5f, 0, -1},
+      {95.5f, 64, 13},
+      {80, 127.5f, 22},
+      {std::nanf(""), 0, -1},
+      {0, std::nanf(""), -1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("X=" + std::to_string(row.x) + " Y=" + std::to_string(row.y));

@@ -346,21 +346,20 @@ Painting memorize(Player& p, const TopWindow& board, int level) {
 
 void start_painting(Player& p, const TopWindow& board) {
   p.answer_box(Kind::boss_box);  // the paint rule
-  p.wait_for_look(board, "the palette strip and a white swatch",
-                  [](const Image& img) -> std::string {
-                    for (int k = 0; k < 7; ++k) {
-                      const Point at = wm::entry_on_board(k);
-                      if (img.at(at.x, at.y) != kPalette[k])
-                        return "palette entry " + std::to_string(k) + " shows " +
-                               to_string(img.at(at.x, at.y)) + ", expected " + kColourNames[k];
-                      if (img.at(wm::strip.x + 24 * k + 1, wm::strip.y + 1) != kBlack)
-                        return "palette entry " + std::to_string(k) + " has no black frame";
-                    }
-                    if (img.at(wm::swatch_centre.x, wm::swatch_centre.y) != kPalette[0])
-                      return "the swatch is " +
-                             to_string(img.at(wm::swatch_centre.x, wm::swatch_centre.y));
-                    return "";
-                  });
+  p.wait_for_look(
+      board, "the palette strip and a white swatch", [](const Image& img) -> std::string {
+        for (int k = 0; k < 7; ++k) {
+          const Point at = wm::entry_on_board(k);
+          if (img.at(at.x, at.y) != kPalette[k])
+            return "palette entry " + std::to_string(k) + " shows " +
+                   to_string(img.at(at.x, at.y)) + ", expected " + kColourNames[k];
+          if (img.at(wm::strip.x + 24 * k + 1, wm::strip.y + 1) != kBlack)
+            return "palette entry " + std::to_string(k) + " has no black frame";
+        }
+        if (img.at(wm::swatch_centre.x, wm::swatch_centre.y) != kPalette[0])
+          return "the swatch is " + to_string(img.at(wm::swatch_centre.x, wm::swatch_centre.y));
+        return "";
+      });
 }
 
 // Paints every coloured panel of the target, one palette pick per colour.

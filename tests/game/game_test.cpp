@@ -98,7 +98,8 @@ TEST(Game, a_perfect_game_earns_4800_and_ends_in_the_all_clear_scene) {
   }
   EXPECT_EQ(Module1::score, 4800);
   EXPECT_EQ(g.results_shown, 5);
-  EXPECT_EQ(g.scenes, (std::vector<std::string>{"clear1", "clear2", "clear3", "clear4", "allclear"}));
+  EXPECT_EQ(g.scenes,
+            (std::vector<std::string>{"clear1", "clear2", "clear3", "clear4", "allclear"}));
   EXPECT_EQ(g.boxes.back(), lines({"よくやった。これでお前の担当の仕事は終わりだ。",
                                    "なかなか筋がいいじゃないか。"}));
   const std::string& last = g.scene_texts.back();

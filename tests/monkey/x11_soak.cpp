@@ -163,12 +163,12 @@ class QuickPlayer {
     answer(Kind::start_box, XK_Escape);
     done_.insert(title.id);
     const TopWindow board = wait_for(Kind::board);
-    answer(Kind::boss_box, XK_Return);  // the memorize rule
+    answer(Kind::boss_box, XK_Return);                          // the memorize rule
     s_.x.click(board, wm::board_button.x, wm::board_button.y);  // 憶えた！
     answer(Kind::boss_box, XK_Return);                          // the paint rule
     s_.x.click(board, wm::board_button.x, wm::board_button.y);  // 判定
-    answer(Kind::boss_box, XK_Return);  // the rule of the check
-    answer(Kind::boss_box, XK_Return);  // the verdict, two seconds later
+    answer(Kind::boss_box, XK_Return);                          // the rule of the check
+    answer(Kind::boss_box, XK_Return);                          // the verdict, two seconds later
     for (int scene = 0; scene < 2; ++scene) {
       const TopWindow d = wait_for(Kind::dialogue);
       press(d, wm::dialogue_button.x, wm::dialogue_button.y);

@@ -28,8 +28,8 @@ std::int32_t number_of(char c) { return static_cast<std::int32_t>(end_code::alph
 // range must fail here.
 TEST(EndCode, fixed_scores_give_these_codes) {
   const std::vector<std::pair<std::int32_t, std::string>> rows{
-      {0, "mt8f"},    {1, "mt8k"},    {18, "mt8b"},   {19, "wt8f"},  {360, "5t8b"},
-      {361, "mc8f"},  {4800, "cs8z"}, {6136, "538b"}, {6137, "m8f"},
+      {0, "mt8f"},   {1, "mt8k"},    {18, "mt8b"},   {19, "wt8f"},  {360, "5t8b"},
+      {361, "mc8f"}, {4800, "cs8z"}, {6136, "538b"}, {6137, "m8f"},
   };
   for (const auto& [score, code] : rows) EXPECT_EQ(code_for(score), code) << score;
 }

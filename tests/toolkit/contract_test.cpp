@@ -27,7 +27,9 @@ class Probe : public tk::Form {
         Cmd(window().add_button("Cmd")),
         Pic(window().add_picture("Pic")),
         Timer1(window().add_timer("Timer1")) {
-    Cmd.on_click = [this] { if (on_click) on_click(*this); };
+    Cmd.on_click = [this] {
+      if (on_click) on_click(*this);
+    };
     Pic.on_mouse_down = [this](std::int16_t, std::int16_t, float x, float y) {
       journal.push_back("down " + std::to_string(x) + "," + std::to_string(y));
     };
@@ -163,7 +165,7 @@ TEST_F(Contract, a_window_under_a_modal_one_takes_no_input) {
   int acts = 0;
   driver->act = [&](tk::Window&) {
     if (++acts == 1) {
-      driver->click(a->Cmd);     // blocked
+      driver->click(a->Cmd);           // blocked
       driver->close_box(a->window());  // blocked
       driver->mouse_down(a->Pic, 5, 5);
     } else {
@@ -340,9 +342,11 @@ TEST_F(Drawing, drawing_area_is_inside_the_border) {
 
 TEST_F(Drawing, box_outline_includes_both_corners_and_nothing_more) {
   a->Pic.box({2, 2}, {29, 29}, black);
-  for (auto [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {29, 2}, {2, 29}, {29, 29}, {15, 2}, {2, 15}})
+  for (auto [x, y] :
+       std::vector<std::pair<int, int>>{{2, 2}, {29, 2}, {2, 29}, {29, 29}, {15, 2}, {2, 15}})
     EXPECT_EQ(at(x, y), black) << x << "," << y;
-  for (auto [x, y] : std::vector<std::pair<int, int>>{{1, 1}, {30, 30}, {3, 3}, {28, 28}, {30, 2}, {2, 30}})
+  for (auto [x, y] :
+       std::vector<std::pair<int, int>>{{1, 1}, {30, 30}, {3, 3}, {28, 28}, {30, 2}, {2, 30}})
     EXPECT_EQ(at(x, y), white) << x << "," << y;
   EXPECT_EQ(count(black), 4 * 27);
 }

@@ -31,7 +31,8 @@ class HeadlessDriver : public Driver {
     int l = std::numeric_limits<int>::max(), t = l, r = -1, b = -1;
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x)
-        if (img.pixel(x, y) == c) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        if (img.pixel(x, y) == c)
+          l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
     return r < 0 ? tk::Rect{} : tk::Rect{l, t, r - l + 1, b - t + 1};
   }
   bool on_screen(const tk::Window& w) override { return w.shown(); }

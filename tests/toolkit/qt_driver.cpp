@@ -199,7 +199,7 @@ class QtDriver : public Driver {
 
   qtk::Binding binding_;
   std::vector<std::unique_ptr<support::ModalPoller>> pollers_;  // innermost last
-  std::vector<QWidget*> playing_;                 // modals whose script is running now
+  std::vector<QWidget*> playing_;  // modals whose script is running now
   QWidget* watched_ = nullptr;
   QElapsedTimer since_;
   QElapsedTimer clock_;

@@ -33,7 +33,8 @@ void Retained::resize(int width, int height, double ratio, tk::Color background)
   px_.assign(static_cast<std::size_t>(dev_w_) * dev_h_, background);
   for (int y = 0; y < std::min(dev_h_, old.dev_h_); ++y)
     for (int x = 0; x < std::min(dev_w_, old.dev_w_); ++x)
-      px_[static_cast<std::size_t>(y) * dev_w_ + x] = old.px_[static_cast<std::size_t>(y) * old.dev_w_ + x];
+      px_[static_cast<std::size_t>(y) * dev_w_ + x] =
+          old.px_[static_cast<std::size_t>(y) * old.dev_w_ + x];
 }
 
 void Retained::clear(tk::Color background) {
@@ -59,8 +60,8 @@ void Retained::fill_device(tk::raster::Span xs, tk::raster::Span ys, tk::Color c
 
 void Retained::fill_logical(tk::Point a, tk::Point b, tk::Color c) {
   const auto [tl, br] = tk::raster::ordered(a, b);
-  fill_device(tk::raster::device_span(tl.x, br.x, ratio_), tk::raster::device_span(tl.y, br.y, ratio_),
-              c);
+  fill_device(tk::raster::device_span(tl.x, br.x, ratio_),
+              tk::raster::device_span(tl.y, br.y, ratio_), c);
 }
 
 void Retained::fill(tk::Point a, tk::Point b, tk::Color c) {
@@ -212,7 +213,8 @@ class HTimer : public tk::Timer, public Headless::TimerEntry {
 
 class Window : public tk::Window, public HasRetained {
  public:
-  Window(Headless& h, const tk::WindowDesign& design) : h_(h), design_(design), caption_(design.caption) {
+  Window(Headless& h, const tk::WindowDesign& design)
+      : h_(h), design_(design), caption_(design.caption) {
     set_font(design.font);
     h_.add_window(this);
   }
@@ -227,7 +229,9 @@ class Window : public tk::Window, public HasRetained {
   }
   tk::Label& add_label(const std::string& name) override { return add<HLabel>(controls_, name); }
   tk::Button& add_button(const std::string& name) override { return add<HButton>(controls_, name); }
-  tk::Picture& add_picture(const std::string& name) override { return add<HPicture>(controls_, name); }
+  tk::Picture& add_picture(const std::string& name) override {
+    return add<HPicture>(controls_, name);
+  }
   tk::Timer& add_timer(const std::string& name) override {
     timers_.push_back(std::make_unique<HTimer>(h_, *this, name));
     return *timers_.back();
@@ -290,7 +294,7 @@ HPicture::HPicture(Window& owner, const std::string& name) : HControl(owner, nam
 void HPicture::resized() {
   const int b = tk::border_width(border_);
   pixels.resize(rect_.width - 2 * b, rect_.height - 2 * b, owner_.binding().device_pixel_ratio(),
-               background_);
+                background_);
 }
 
 // ---- Headless ----------------------------------------------------------------
@@ -332,7 +336,9 @@ std::vector<tk::Window*> Headless::shown_windows() const {
 }
 
 tk::Rect Headless::outer(const tk::Window& w) { return static_cast<const Window&>(w).outer(); }
-tk::Window* Headless::owner_of(const tk::Window& w) { return static_cast<const Window&>(w).owner(); }
+tk::Window* Headless::owner_of(const tk::Window& w) {
+  return static_cast<const Window&>(w).owner();
+}
 bool Headless::modal(const tk::Window& w) { return static_cast<const Window&>(w).modal(); }
 
 void Headless::pump() {
@@ -384,8 +390,8 @@ int Headless::message_box(const std::string& text, const std::string& title, tk:
   if (!on_box) fail("message box with no player to answer it: " + text);
   ++events_;
   const int answer = on_box(r);
-  const bool valid = buttons == tk::Buttons::ok ? answer == tk::vbOK
-                                                : answer == tk::vbYes || answer == tk::vbNo;
+  const bool valid =
+      buttons == tk::Buttons::ok ? answer == tk::vbOK : answer == tk::vbYes || answer == tk::vbNo;
   if (!valid) fail("player gave answer " + std::to_string(answer) + " to box: " + text);
   r.answer = answer;
   boxes_.push_back(r);
@@ -416,18 +422,30 @@ tk::Window& window_of(const tk::Control& c);
 void Headless::click(tk::Button& b) {
   tk::Window& w = window_of(b);
   if (!b.visible() || !can_take_input(w)) return;
-  event([&] { tk::Lifecycle::input(w, [&b] { if (b.on_click) b.on_click(); }); });
+  event([&] {
+    tk::Lifecycle::input(w, [&b] {
+      if (b.on_click) b.on_click();
+    });
+  });
 }
 
 void Headless::click(tk::Label& l) {
   tk::Window& w = window_of(l);
   if (!l.visible() || !can_take_input(w)) return;
-  event([&] { tk::Lifecycle::input(w, [&l] { if (l.on_click) l.on_click(); }); });
+  event([&] {
+    tk::Lifecycle::input(w, [&l] {
+      if (l.on_click) l.on_click();
+    });
+  });
 }
 
 void Headless::click(tk::Window& w) {
   if (!can_take_input(w)) return;
-  event([&] { tk::Lifecycle::input(w, [&w] { if (w.on_click) w.on_click(); }); });
+  event([&] {
+    tk::Lifecycle::input(w, [&w] {
+      if (w.on_click) w.on_click();
+    });
+  });
 }
 
 void Headless::click_at(tk::Window& w, int x, int y) {
@@ -441,17 +459,21 @@ void Headless::click_at(tk::Window& w, int x, int y) {
     if (auto* l = dynamic_cast<tk::Label*>(c)) return click(*l);
     if (auto* p = dynamic_cast<tk::Picture*>(c)) {
       const int bw = r.width - p->draw_width();
-      return mouse_down(*p, static_cast<float>(x - r.left - bw / 2), static_cast<float>(y - r.top - bw / 2));
+      return mouse_down(*p, static_cast<float>(x - r.left - bw / 2),
+                        static_cast<float>(y - r.top - bw / 2));
     }
   }
   click(w);
 }
 
-void Headless::mouse_down(tk::Picture& p, float x, float y, std::int16_t button, std::int16_t shift) {
+void Headless::mouse_down(tk::Picture& p, float x, float y, std::int16_t button,
+                          std::int16_t shift) {
   tk::Window& w = window_of(p);
   if (!p.visible() || !can_take_input(w)) return;
   event([&] {
-    tk::Lifecycle::input(w, [&] { if (p.on_mouse_down) p.on_mouse_down(button, shift, x, y); });
+    tk::Lifecycle::input(w, [&] {
+      if (p.on_mouse_down) p.on_mouse_down(button, shift, x, y);
+    });
   });
 }
 

@@ -46,7 +46,7 @@ class Retained {
 
  private:
   void fill_device(tk::raster::Span xs, tk::raster::Span ys, tk::Color c);  // clipped
-  void fill_logical(tk::Point a, tk::Point b, tk::Color c);  // keeps the prints
+  void fill_logical(tk::Point a, tk::Point b, tk::Color c);                 // keeps the prints
   int width_ = 0, height_ = 0, dev_w_ = 0, dev_h_ = 0;
   double ratio_ = 1;
   std::vector<tk::Color> px_;
@@ -97,7 +97,7 @@ class Headless : public tk::Platform {
   // (hidden control, window not shown, blocked by a modal one).
   void click(tk::Button& b);
   void click(tk::Label& l);
-  void click(tk::Window& w);  // on its background
+  void click(tk::Window& w);                   // on its background
   void click_at(tk::Window& w, int x, int y);  // whatever lies there, topmost first
   void mouse_down(tk::Picture& p, float x, float y, std::int16_t button = 1,
                   std::int16_t shift = 0);

@@ -16,8 +16,8 @@ QRgb rgb(tk::Color c) { return qRgb(c.r, c.g, c.b); }
 
 QImage& Canvas::drawn() const {
   if (image_.isNull()) {
-    image_ = QImage(std::max(1, device_size(width_, ratio_)), std::max(1, device_size(height_, ratio_)),
-                    QImage::Format_RGB32);
+    image_ = QImage(std::max(1, device_size(width_, ratio_)),
+                    std::max(1, device_size(height_, ratio_)), QImage::Format_RGB32);
     image_.fill(rgb(background_));
     image_.setDevicePixelRatio(ratio_);
   }

@@ -23,8 +23,8 @@ class ClickTracker {
     e->accept();
   }
   bool release(QMouseEvent* e, const QWidget& over) {
-    const bool click = pressed_ && e->button() == Qt::LeftButton &&
-                       over.rect().contains(e->position().toPoint());
+    const bool click =
+        pressed_ && e->button() == Qt::LeftButton && over.rect().contains(e->position().toPoint());
     pressed_ = false;
     e->accept();
     return click;
