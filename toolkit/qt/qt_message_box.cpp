@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "toolkit/qt/qt_frame.h"
 #include "toolkit/qt/qt_text.h"
 
 namespace qtk {
@@ -22,6 +23,7 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
   // down from inside the box (the X connection lost), and a box on the stack
   // would then be freed twice.
   QPointer<QMessageBox> box = new QMessageBox(owner);
+  new FrameKeeper(*box, {});  // no minimize box, not in the taskbar
   box->setIcon(QMessageBox::NoIcon);
   box->setWindowTitle(to_qt(title));
   box->setTextFormat(Qt::PlainText);

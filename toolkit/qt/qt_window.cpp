@@ -26,8 +26,9 @@ namespace qtk {
 namespace {
 
 Qt::WindowFlags frame_flags(const tk::WindowDesign& design) {
-  // A dialog-type window has no minimize box and stays off the taskbar once
-  // it has an owner; fixed size takes the maximize box away on most managers.
+  // The Motif hints Qt makes of these flags leave out the boxes the window
+  // has none of; a fixed size takes maximizing away on most managers. What
+  // a manager still offers, the frame keeper answers.
   const bool dialog = design.frame == tk::Frame::dialog || !design.taskbar;
   Qt::WindowFlags f = (dialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint |
                       Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -102,6 +103,7 @@ Window::Window(const tk::WindowDesign& design)
   widget_->setWindowTitle(to_qt(caption_));
   widget_->setFont(to_qfont(design.font));
   if (const QIcon& icon = window_icon(design.icon); !icon.isNull()) widget_->setWindowIcon(icon);
+  keeper_ = new FrameKeeper(*widget_, {design.frame == tk::Frame::single, design.taskbar});
   apply_size();
 }
 
@@ -170,6 +172,7 @@ QSize Window::least_client() const {
 void Window::apply_size() {
   const QSize client = (outer_ - frame_).expandedTo(least_client());
   widget_->setFixedSize(client);
+  keeper_->fixed();
   fit_canvas();
 }
 
@@ -181,7 +184,12 @@ void Window::fit_canvas() {
 QSize Window::reported_frame() const {
   const QWindow* handle = widget_->windowHandle();
   if (!handle || !widget_->isVisible()) return frame_;
+  // Maximized or full screen, a window loses its frame for a while (and the
+  // manager may report the state after the geometry); the frame keeper puts
+  // it back, and the size it keeps is the one it had with its frame.
+  if (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return frame_;
   const QMargins m = handle->frameMargins();
+  if (framed_ && m.isNull()) return frame_;
   return {m.left() + m.right(), m.top() + m.bottom()};
 }
 

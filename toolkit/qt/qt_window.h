@@ -13,6 +13,7 @@
 
 #include "toolkit/qt/qt_canvas.h"
 #include "toolkit/qt/qt_control.h"
+#include "toolkit/qt/qt_frame.h"
 
 namespace qtk {
 
@@ -97,6 +98,7 @@ class Window : public tk::Window, public HasCanvas {
   // Declared after the canvas and before the controls: the controls' widgets
   // go before the window's, the canvas after.
   std::unique_ptr<WindowWidget> widget_;
+  FrameKeeper* keeper_ = nullptr;  // the widget's child
   std::vector<std::unique_ptr<tk::Control>> controls_;
   std::vector<std::unique_ptr<tk::Timer>> timers_;
 };

@@ -1,0 +1,46 @@
+// Keeps a top-level window to the frame its design asks for. The flags and
+// hints ask a window manager for it; some managers still offer a minimize or
+// maximize box (openbox draws both on every window, Qt's Wayland decoration
+// too), and a compositor may maximize any window. The keeper answers what
+// they do: it puts back a window minimized that has no minimize box, and
+// every window maximized or made full-screen, and keeps the window's size.
+#pragma once
+
+#include <QObject>
+#include <QSize>
+
+class QWidget;
+
+namespace qtk {
+
+struct FrameRules {
+  bool minimize_box = false;
+  bool taskbar = false;
+};
+
+class FrameKeeper : public QObject {
+ public:
+  // A child of the window, and the filter of its events.
+  FrameKeeper(QWidget& window, FrameRules rules);
+
+  // The window has just fixed its size (QWidget::setFixedSize).
+  void fixed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void before_map();
+  void state_changed();
+  void resized();
+
+  QWidget& window_;
+  FrameRules rules_;
+  QSize size_;              // the fixed size where the platform must not hold the window to it
+  bool restoring_ = false;  // asked to leave maximized or full screen, not yet back
+};
+
+// Whether windows are Wayland surfaces (Qt decorates them itself).
+bool on_wayland();
+
+}  // namespace qtk
