@@ -76,6 +76,27 @@ class XView {
     return out;
   }
   ::Window root() const { return DefaultRootWindow(dpy_); }
+  // Whether a manager frames a window mapped now. A manager names itself on
+  // the root window before its start-up is over, and one (openbox) drops what
+  // was mapped in between: a probe window mapped again until it is framed
+  // tells that the manager is at work.
+  bool manager_frames_new_windows(int ms) {
+    for (int waited = 0; waited < ms;) {
+      const ::Window probe = XCreateSimpleWindow(dpy_, root(), 0, 0, 10, 10, 0, 0, 0);
+      XMapWindow(dpy_, probe);
+      XFlush(dpy_);
+      for (int tried = 0; tried < 1000 && waited < ms; tried += 50, waited += 50) {
+        if (!values(probe, "_NET_FRAME_EXTENTS").empty()) {
+          XDestroyWindow(dpy_, probe);
+          XSync(dpy_, False);
+          return true;
+        }
+        usleep(50 * 1000);
+      }
+      XDestroyWindow(dpy_, probe);
+    }
+    return false;
+  }
   bool viewable(::Window w) {
     XWindowAttributes a;
     return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
@@ -234,18 +255,10 @@ int main(int argc, char** argv) {
   }
   const TempDir runtime;
   set_game_environment(server->display(), runtime);
-  const auto wm = start_child({manager}, "");
-  {
-    // A manager is up once it names itself on the root window.
-    XView x;
-    int waited = 0;
-    while (x.values(x.root(), "_NET_SUPPORTING_WM_CHECK").empty()) {
-      if ((waited += 50) > 15000) {
-        std::fprintf(stderr, "%s did not start\n", manager.c_str());
-        return 1;
-      }
-      usleep(50 * 1000);
-    }
+  const auto wm = start_child({manager}, "/tmp/wm-" + manager + ".log");
+  if (!XView().manager_frames_new_windows(15000)) {
+    std::fprintf(stderr, "%s did not start\n", manager.c_str());
+    return 1;
   }
   QApplication app(argc, argv);
   qtk::prepare_application(app);
