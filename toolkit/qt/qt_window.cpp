@@ -19,6 +19,7 @@
 #include "toolkit/qt/qt_images.h"
 #include "toolkit/qt/qt_label.h"
 #include "toolkit/qt/qt_picture.h"
+#include "toolkit/qt/qt_placement.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/qt_timer.h"
 
@@ -195,22 +196,11 @@ void Window::fit_frame() {
   if (first) place(placed_on_);  // centred by its outer size, now that it is known
 }
 
+// Centred by the outer size it has: the frame the platform reports and the
+// client area inside it, which the controls may have made larger.
 void Window::place(const QWidget* owner) {
-  const bool on_owner = design_.start == tk::StartPos::owner_centre && owner && owner->isVisible();
-  QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-  const QRect area = on_owner ? owner->frameGeometry()
-                     : screen ? screen->availableGeometry()
-                              : QRect();
-  if (area.isNull()) return;
-  QPoint at(area.left() + (area.width() - outer_.width()) / 2,
-            area.top() + (area.height() - outer_.height()) / 2);
-  if (screen) {
-    // Keep the caption bar reachable.
-    const QRect avail = screen->availableGeometry();
-    at.setX(std::max(at.x(), avail.left()));
-    at.setY(std::max(at.y(), avail.top()));
-  }
-  widget_->move(at);
+  const QWidget* on = design_.start == tk::StartPos::owner_centre ? owner : nullptr;
+  move_frame_to(*widget_, centred(*widget_, widget_->size() + frame_, on));
 }
 
 void Window::show(bool modal, tk::Window* owner) {
