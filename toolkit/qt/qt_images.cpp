@@ -1,6 +1,7 @@
 #include "toolkit/qt/qt_images.h"
 
 #include <QImageReader>
+#include <QPixmap>
 
 #include "toolkit/qt/qt_text.h"
 
@@ -14,6 +15,18 @@ QImage named_image(const std::string& name) {
   QImageReader reader(QStringLiteral(":/images/") + to_qt(name) + QStringLiteral(".png"), "png");
   reader.setAutoDetectImageFormat(false);
   return reader.read();
+}
+
+QIcon named_icon(const std::string& name) {
+  const QImage image = named_image(name);
+  QIcon icon;
+  if (image.isNull()) return icon;
+  for (const int times : {1, 2, 4, 8})
+    icon.addPixmap(QPixmap::fromImage(
+        times == 1 ? image
+                   : image.scaled(image.size() * times, Qt::IgnoreAspectRatio,
+                                  Qt::FastTransformation)));  // nearest: pixels repeated
+  return icon;
 }
 
 }  // namespace qtk

@@ -44,8 +44,7 @@ const QIcon& window_icon(const std::string& name) {
   static auto* const icons = new std::map<std::string, QIcon>;
   auto it = icons->find(name);
   if (it == icons->end()) {
-    const QImage image = named_image(name);
-    it = icons->emplace(name, image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image))).first;
+    it = icons->emplace(name, named_icon(name)).first;
   }
   return it->second;
 }
