@@ -192,7 +192,9 @@ TEST(DesktopEntry, the_program_names_the_installed_entry_and_carries_its_icon) {
 // A taskbar or a window switcher at 48 pixels and more takes a larger icon
 // where one is offered, and smooths the small one where none is: the window
 // offers whole multiples, each the small one's pixels repeated, as the
-// hicolor icons are drawn.
+// hicolor icons are drawn. Qt's X11 plugin asks for each size at the screen's
+// ratio; the answer is the same image at every ratio, 48-pixel blends at
+// 150 % would be smoothed again.
 TEST(DesktopEntry, every_window_offers_its_icon_at_whole_multiples_with_its_pixels_repeated) {
   qtk::Binding binding;
   const auto window = binding.create_window(tk::WindowDesign{});
@@ -205,16 +207,18 @@ TEST(DesktopEntry, every_window_offers_its_icon_at_whole_multiples_with_its_pixe
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) opaque += qAlpha(small.pixel(x, y)) == 255;
   EXPECT_GT(opaque, 100) << "the 32 px icon is the brush, not an empty image";
-  for (const int size : {64, 128, 256}) {
-    const QImage big =
-        icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(big.size(), QSize(size, size));
-    const int k = size / 32;
-    int wrong = 0;
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) wrong += big.pixel(x, y) != small.pixel(x / k, y / k);
-    EXPECT_EQ(wrong, 0) << size << " px icon: pixels that are not the 32 px icon's repeated";
-  }
+  for (const double ratio : {1.0, 1.5, 2.0})
+    for (const int size : {32, 64, 128, 256}) {
+      const QImage got =
+          icon.pixmap(QSize(size, size), ratio).toImage().convertToFormat(QImage::Format_ARGB32);
+      ASSERT_EQ(got.size(), QSize(size, size)) << "asked at ratio " << ratio;
+      const int k = size / 32;
+      int wrong = 0;
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) wrong += got.pixel(x, y) != small.pixel(x / k, y / k);
+      EXPECT_EQ(wrong, 0) << size << " px icon at ratio " << ratio
+                          << ": pixels that are not the 32 px icon's repeated";
+    }
 }
 
 // ---- accessibility -----------------------------------------------------------
