@@ -18,19 +18,38 @@ QMargins margins(const QWidget& top) {
   return handle && top.isVisible() ? handle->frameMargins() : QMargins();
 }
 
-// Centres its window again whenever the frame or the window's size changes:
-// the manager's frame arrives after the first placement, and a box may still
-// grow to its text once shown.
+// Centres its window again whenever its frame, its size or, while it
+// settles, its owner's frame changes: the manager's frame arrives after the
+// first placement, with no event of its own, a box may still grow to its
+// text once shown, and the owner may itself be placed again once framed. A
+// look every few milliseconds for the first seconds catches what no event
+// announces; after that only the window's own frame and size count, so a
+// move by the player is left alone.
 class Centring : public QObject {
  public:
   Centring(QWidget& top, const QWidget* owner) : QObject(&top), top_(top), owner_(owner) {
     top.installEventFilter(this);
+    settling_.setInterval(25);
+    QObject::connect(&settling_, &QTimer::timeout, this, [this] {
+      if (++looks_ > settling_looks) settling_.stop();
+      recentre();
+    });
+  }
+
+  // Centres again now, as when the owner has just been placed by its frame.
+  void recentre_now() {
+    if (!top_.isVisible()) return;
+    centred_ = key();
+    move_frame_to(top_, centred(top_, centred_.outer, owner_));
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (watched == &top_) switch (e->type()) {
         case QEvent::Show:
+          looks_ = 0;
+          settling_.start();
+          [[fallthrough]];
         case QEvent::Paint:
         case QEvent::Move:
         case QEvent::Resize:
@@ -44,20 +63,35 @@ class Centring : public QObject {
   }
 
  private:
+  static constexpr int settling_looks = 120;  // three seconds
+
+  struct Key {
+    QMargins margins{-1, -1, -1, -1};
+    QSize outer;
+    QRect owner;
+    bool operator==(const Key&) const = default;
+  };
+
+  Key key() const {
+    const bool settling = settling_.isActive();
+    return {margins(top_), frame_rect(top_).size(),
+            settling && owner_ && owner_->isVisible() ? frame_rect(*owner_) : QRect()};
+  }
+
   void recentre() {
     if (!top_.isVisible()) return;
-    const QMargins m = margins(top_);
-    const QSize outer = frame_rect(top_).size();
-    if (m == centred_margins_ && outer == centred_size_) return;
-    centred_margins_ = m;
-    centred_size_ = outer;
-    move_frame_to(top_, centred(top_, outer, owner_));
+    Key now = key();
+    if (!settling_.isActive())
+      now.owner = centred_.owner;  // settled: the owner's moves are its own
+    if (now == centred_) return;
+    recentre_now();
   }
 
   QWidget& top_;
   QPointer<const QWidget> owner_;
-  QMargins centred_margins_{-1, -1, -1, -1};
-  QSize centred_size_;
+  QTimer settling_;
+  int looks_ = 0;
+  Key centred_;
 };
 
 }  // namespace
@@ -101,5 +135,13 @@ void move_frame_to(QWidget& top, QPoint at) {
 }
 
 void keep_centred(QWidget& top, const QWidget* owner) { new Centring(top, owner); }
+
+void recentre_boxes_on(const QWidget& owner) {
+  for (QWidget* child : owner.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!child->isWindow()) continue;
+    for (QObject* o : child->children())
+      if (auto* c = dynamic_cast<Centring*>(o)) c->recentre_now();
+  }
+}
 
 }  // namespace qtk

@@ -30,4 +30,9 @@ void move_frame_to(QWidget& top, QPoint at);
 // afterwards is left alone.
 void keep_centred(QWidget& top, const QWidget* owner);
 
+// Centres again the boxes kept centred on `owner`, which has just been
+// placed again: a box the board opens while it loads is up before the
+// manager has framed the board.
+void recentre_boxes_on(const QWidget& owner);
+
 }  // namespace qtk

@@ -192,7 +192,9 @@ void Window::fit_frame() {
   frame_ = frame;
   framed_ = true;
   apply_size();
-  if (first) place(placed_on_);  // centred by its outer size, now that it is known
+  if (!first) return;
+  place(placed_on_);  // centred by its outer size, now that it is known
+  recentre_boxes_on(*widget_);
 }
 
 // Centred by the outer size it has: the frame the platform reports and the
