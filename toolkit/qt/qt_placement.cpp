@@ -19,12 +19,12 @@ QMargins margins(const QWidget& top) {
 }
 
 // Centres its window again whenever its frame, its size or, while it
-// settles, its owner's frame changes: the manager's frame arrives after the
-// first placement, with no event of its own, a box may still grow to its
-// text once shown, and the owner may itself be placed again once framed. A
-// look every few milliseconds for the first seconds catches what no event
-// announces; after that only the window's own frame and size count, so a
-// move by the player is left alone.
+// settles, its owner's frame or its own place changes: the manager's frame
+// arrives after the first placement, with no event of its own, a box may
+// still grow to its text once shown, and the owner may itself be placed
+// again once framed. A look every few milliseconds for the first seconds
+// catches what no event announces; after that only the window's own frame
+// and size count, so a move by the player is left alone.
 class Centring : public QObject {
  public:
   Centring(QWidget& top, const QWidget* owner) : QObject(&top), top_(top), owner_(owner) {
@@ -81,9 +81,14 @@ class Centring : public QObject {
   void recentre() {
     if (!top_.isVisible()) return;
     Key now = key();
-    if (!settling_.isActive())
-      now.owner = centred_.owner;  // settled: the owner's moves are its own
-    if (now == centred_) return;
+    const bool settling = settling_.isActive();
+    if (!settling) now.owner = centred_.owner;  // settled: the owner's moves are its own
+    // While it settles, also wherever it is not where it was sent: a request
+    // may be overtaken by the manager's answer to an earlier one, which Qt
+    // takes for the window's place, and a second request to go where Qt
+    // believes the window is already would never be sent.
+    const bool astray = settling && frame_rect(top_).topLeft() != centred(top_, now.outer, owner_);
+    if (now == centred_ && !astray) return;
     recentre_now();
   }
 

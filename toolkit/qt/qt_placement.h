@@ -25,9 +25,10 @@ QPoint centred(const QWidget& top, QSize outer, const QWidget* owner);
 // Moves a top-level widget so that its frame's top-left corner is at `at`.
 void move_frame_to(QWidget& top, QPoint at);
 
-// Keeps a window that Qt places itself (a message box) centred on its owner
-// while its frame and its size settle; a move by the player or the manager
-// afterwards is left alone.
+// Keeps a window centred on its owner (the screen with none) while its frame
+// and its size settle: a message box, which Qt places itself, and every
+// window of the game. A move by the player or the manager afterwards is
+// left alone.
 void keep_centred(QWidget& top, const QWidget* owner);
 
 // Centres again the boxes kept centred on `owner`, which has just been

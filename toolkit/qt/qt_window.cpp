@@ -219,6 +219,10 @@ void Window::show(bool modal, tk::Window* owner) {
     handle->setTransientParent(modal && o ? o->widget_->windowHandle() : nullptr);
   placed_on_ = o ? o->widget_.get() : nullptr;
   place(placed_on_);
+  if (!centring_) {
+    centring_ = true;
+    keep_centred(*widget_, design_.start == tk::StartPos::owner_centre ? placed_on_ : nullptr);
+  }
   widget_->show();
   widget_->raise();
   widget_->activateWindow();
