@@ -38,6 +38,20 @@ std::optional<Image> grab_area(Display* dpy, Drawable d, int x, int y, int width
   return image;
 }
 
+std::string text_property(Display* dpy, Window w, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(dpy, w, property, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 8)
+    text.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  return text;
+}
+
 }  // namespace
 
 WmDisplay::WmDisplay(const std::string& name) {
@@ -79,20 +93,6 @@ std::vector<unsigned long> WmDisplay::cardinals(Window w, Atom property, Atom ty
     offset += static_cast<long>(count);
   }
   return values;
-}
-
-static std::string text_property(Display* dpy, Window w, Atom property) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string text;
-  if (XGetWindowProperty(dpy, w, property, 0, 1024, False, AnyPropertyType, &type, &format, &count,
-                         &after, &data) == Success &&
-      data && format == 8)
-    text.assign(reinterpret_cast<char*>(data), count);
-  if (data) XFree(data);
-  return text;
 }
 
 std::string WmDisplay::manager() {

@@ -656,9 +656,9 @@ void story(Player& p, const Managed& t) {
     if (n > most) most = n, at = i;
     p.press(d, wm::dialogue_button);
   }
-  // The title window, the scene on screen and Qt's own hidden leader window;
-  // one more for a scene whose window has not gone yet.
-  constexpr int kMost = 4;
+  // The title window and the scene on screen: each scene's window goes as
+  // soon as its showing returns, before the next scene's is made.
+  constexpr int kMost = 2;
   p.report().add("windows", "story", most <= kMost,
                  fmt("at most %d top-level windows of the program (at story%d), expected %d or "
                      "fewer",
