@@ -79,6 +79,11 @@ void FormSlot::show_modal() {
   w.show(true, owner);
   platform().run_modal(w, [this, f] { return form_.get() != f; });
   s.modal.erase(std::remove(s.modal.begin(), s.modal.end(), &w), s.modal.end());
+  // Unloaded, and nothing of it on the call stack: its window goes now, not
+  // when the outermost handler returns. The title window plays the whole
+  // opening story inside one click, and every scene's window would wait for
+  // the end of it.
+  if (form_.get() != f) Lifecycle::destroy_if_idle(f);
 }
 
 void FormSlot::unload() {
@@ -145,6 +150,19 @@ void Lifecycle::dispatch(Window* window, const std::function<void()>& handler) {
     platform().quit();
   }
   if (!s.graveyard.empty()) platform().defer(&Lifecycle::collect);
+}
+
+void Lifecycle::destroy_if_idle(Form* form) {
+  auto& s = state();
+  const Window* w = &form->window();
+  if (std::find(s.handlers.begin(), s.handlers.end(), w) != s.handlers.end()) return;
+  auto& g = s.graveyard;
+  const auto it =
+      std::find_if(g.begin(), g.end(), [form](const auto& p) { return p.get() == form; });
+  if (it == g.end()) return;
+  // Out of the graveyard first: the form's destructor may reach the lifecycle.
+  const std::unique_ptr<Form> gone = std::move(*it);
+  g.erase(it);
 }
 
 void Lifecycle::collect() {

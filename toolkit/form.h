@@ -108,6 +108,8 @@ class Lifecycle {
   friend class FormSlot;
   friend int MsgBox(const std::string&, Buttons, const std::string&);
   static void collect();
+  // Destroys an unloaded form at once unless one of its handlers is running.
+  static void destroy_if_idle(Form* form);
 };
 
 }  // namespace tk

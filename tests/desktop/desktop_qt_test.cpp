@@ -13,6 +13,7 @@
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -184,7 +185,40 @@ TEST(DesktopEntry, the_program_names_the_installed_entry_and_carries_its_icon) {
   EXPECT_TRUE(lines.contains(QStringLiteral("Icon=") + id));
   const QIcon icon = QGuiApplication::windowIcon();
   ASSERT_FALSE(icon.isNull());
-  EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+  EXPECT_EQ(icon.availableSizes(),
+            (QList<QSize>{QSize(32, 32), QSize(64, 64), QSize(128, 128), QSize(256, 256)}));
+}
+
+// A taskbar or a window switcher at 48 pixels and more takes a larger icon
+// where one is offered, and smooths the small one where none is: the window
+// offers whole multiples, each the small one's pixels repeated, as the
+// hicolor icons are drawn. Qt's X11 plugin asks for each size at the screen's
+// ratio; the answer is the same image at every ratio, 48-pixel blends at
+// 150 % would be smoothed again.
+TEST(DesktopEntry, every_window_offers_its_icon_at_whole_multiples_with_its_pixels_repeated) {
+  qtk::Binding binding;
+  const auto window = binding.create_window(tk::WindowDesign{});
+  const QIcon icon = qtk::readback::widget(*window)->windowIcon();
+  ASSERT_EQ(icon.availableSizes(),
+            (QList<QSize>{QSize(32, 32), QSize(64, 64), QSize(128, 128), QSize(256, 256)}));
+  const QImage small =
+      icon.pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+  int opaque = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) opaque += qAlpha(small.pixel(x, y)) == 255;
+  EXPECT_GT(opaque, 100) << "the 32 px icon is the brush, not an empty image";
+  for (const double ratio : {1.0, 1.5, 2.0})
+    for (const int size : {32, 64, 128, 256}) {
+      const QImage got =
+          icon.pixmap(QSize(size, size), ratio).toImage().convertToFormat(QImage::Format_ARGB32);
+      ASSERT_EQ(got.size(), QSize(size, size)) << "asked at ratio " << ratio;
+      const int k = size / 32;
+      int wrong = 0;
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) wrong += got.pixel(x, y) != small.pixel(x / k, y / k);
+      EXPECT_EQ(wrong, 0) << size << " px icon at ratio " << ratio
+                          << ": pixels that are not the 32 px icon's repeated";
+    }
 }
 
 // ---- accessibility -----------------------------------------------------------

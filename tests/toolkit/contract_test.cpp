@@ -21,6 +21,7 @@ class Probe : public tk::Form {
  public:
   static inline std::function<void(Probe&)> on_load, on_click, on_tick;
   static inline int loads = 0;
+  static inline int alive = 0;  // objects, loaded or waiting to be destroyed
 
   Probe()
       : Form(design()),
@@ -37,7 +38,9 @@ class Probe : public tk::Form {
       ++ticks;
       if (on_tick) on_tick(*this);
     };
+    ++alive;
   }
+  ~Probe() override { --alive; }
   void Form_Load() override {
     ++loads;
     window().set_outer_size_twips(200 * 15, 150 * 15);
@@ -157,6 +160,33 @@ TEST_F(Contract, modal_windows_nest_two_deep_and_return_in_order) {
   EXPECT_FALSE(c.loaded());
   EXPECT_TRUE(a.loaded());
   EXPECT_FALSE(driver->ended());
+}
+
+// A handler that shows one modal window after another (the opening story
+// plays 37 scenes inside one click) leaves no window behind it: each goes as
+// soon as its show returns, closed by its button or by its close box.
+TEST_F(Contract, a_modal_window_is_destroyed_as_soon_as_its_show_returns) {
+  std::vector<int> alive_after;
+  A::on_click = [&](A&) {
+    for (int i = 0; i < 4; ++i) {
+      b.show_modal();
+      alive_after.push_back(B::alive);
+    }
+  };
+  B::on_click = [](B& self) { self.Unload(); };
+  int shown = 0;
+  driver->act = [&](tk::Window& w) {
+    if (!b.loaded() || &w != &b->window()) return;
+    if (shown++ % 2 == 0)
+      driver->click(b->Cmd);
+    else
+      driver->close_box(w);
+  };
+  run([&] { a.show(); });
+  driver->click(a->Cmd);
+  EXPECT_EQ(alive_after, (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(B::loads, 4);
+  EXPECT_EQ(A::alive, 1);
 }
 
 TEST_F(Contract, a_window_under_a_modal_one_takes_no_input) {

@@ -39,8 +39,9 @@ void prepare_application(QApplication& app) {
   QCoreApplication::setQuitLockEnabled(false);
   QGuiApplication::setDesktopFileName(QString::fromLatin1(desktop_id));
   QApplication::setStyle(new NoButtonIconsStyle);  // the application owns it
-  const QImage icon = named_image("icon");
-  if (!icon.isNull()) app.setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+  // Message boxes take the application's icon.
+  const QIcon icon = named_icon("icon");
+  if (!icon.isNull()) app.setWindowIcon(icon);
 }
 
 Binding::Binding() { tk::set_platform(this); }

@@ -1,10 +1,67 @@
 #include "toolkit/qt/qt_images.h"
 
+#include <QIconEngine>
 #include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
+#include <utility>
+#include <vector>
 
 #include "toolkit/qt/qt_text.h"
 
 namespace qtk {
+namespace {
+
+// The icon at 1, 2, 4 and 8 times its size, each pixel repeated. Qt's X11
+// plugin sends the window manager one image for each available size, asking
+// for it at the screen's ratio (48, 96 and 192 pixels at 150 %, which a
+// plain icon smooths from the next larger one): this engine answers every
+// size by the whole multiple it names, so the manager gets 32, 64, 128 and
+// 256 pixels at any scale.
+class PixelArtIcon : public QIconEngine {
+ public:
+  explicit PixelArtIcon(QImage base) {
+    for (const int times : {1, 2, 4, 8})
+      sizes_.push_back(QPixmap::fromImage(
+          times == 1 ? base
+                     : base.scaled(base.size() * times, Qt::IgnoreAspectRatio,
+                                   Qt::FastTransformation)));  // nearest: pixels repeated
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    return pick(size).size();
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override { return pick(size); }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    return pixmap(scale > 0 ? size / scale : size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> list;
+    for (const QPixmap& p : sizes_) list.push_back(p.size());
+    return list;
+  }
+  bool isNull() override { return sizes_.empty(); }
+  QIconEngine* clone() const override { return new PixelArtIcon(*this); }
+  QString key() const override { return QStringLiteral("PixelArtIcon"); }
+
+ private:
+  PixelArtIcon(const PixelArtIcon&) = default;
+
+  // The smallest one that covers the size, else the largest.
+  const QPixmap& pick(QSize size) const {
+    for (const QPixmap& p : sizes_)
+      if (p.width() >= size.width() && p.height() >= size.height()) return p;
+    return sizes_.back();
+  }
+
+  std::vector<QPixmap> sizes_;
+};
+
+}  // namespace
 
 QImage named_image(const std::string& name) {
   if (name.empty()) return {};
@@ -14,6 +71,12 @@ QImage named_image(const std::string& name) {
   QImageReader reader(QStringLiteral(":/images/") + to_qt(name) + QStringLiteral(".png"), "png");
   reader.setAutoDetectImageFormat(false);
   return reader.read();
+}
+
+QIcon named_icon(const std::string& name) {
+  QImage image = named_image(name);
+  if (image.isNull()) return {};
+  return QIcon(new PixelArtIcon(std::move(image)));
 }
 
 }  // namespace qtk

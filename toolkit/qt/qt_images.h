@@ -2,11 +2,18 @@
 // resources. A missing one is a null image, which draws nothing.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <string>
 
 namespace qtk {
 
 QImage named_image(const std::string& name);
+
+// A named image as a window icon, offered at 1, 2, 4 and 8 times its size,
+// each pixel repeated, as the installed hicolor icons are: a taskbar or a
+// window switcher that wants 64 pixels or more picks one of them instead of
+// smoothing the small one. A missing image gives a null icon.
+QIcon named_icon(const std::string& name);
 
 }  // namespace qtk

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "toolkit/qt/qt_frame.h"
+#include "toolkit/qt/qt_placement.h"
 #include "toolkit/qt/qt_text.h"
 
 namespace qtk {
@@ -44,6 +45,9 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
   }
   // No icons on the buttons either, whatever the desktop theme likes.
   for (QAbstractButton* b : box->buttons()) b->setIcon(QIcon());
+  // Qt centres the box before the manager has framed it and before it has
+  // grown to its text.
+  keep_centred(*box, owner);
   box->exec();
   if (!box) return buttons == tk::Buttons::ok ? tk::vbOK : tk::vbNo;
   const std::unique_ptr<QMessageBox> done(box.data());

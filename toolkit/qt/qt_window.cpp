@@ -19,6 +19,7 @@
 #include "toolkit/qt/qt_images.h"
 #include "toolkit/qt/qt_label.h"
 #include "toolkit/qt/qt_picture.h"
+#include "toolkit/qt/qt_placement.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/qt_timer.h"
 
@@ -44,8 +45,7 @@ const QIcon& window_icon(const std::string& name) {
   static auto* const icons = new std::map<std::string, QIcon>;
   auto it = icons->find(name);
   if (it == icons->end()) {
-    const QImage image = named_image(name);
-    it = icons->emplace(name, image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image))).first;
+    it = icons->emplace(name, named_icon(name)).first;
   }
   return it->second;
 }
@@ -200,25 +200,16 @@ void Window::fit_frame() {
   frame_ = frame;
   framed_ = true;
   apply_size();
-  if (first) place(placed_on_);  // centred by its outer size, now that it is known
+  if (!first) return;
+  place(placed_on_);  // centred by its outer size, now that it is known
+  recentre_boxes_on(*widget_);
 }
 
+// Centred by the outer size it has: the frame the platform reports and the
+// client area inside it, which the controls may have made larger.
 void Window::place(const QWidget* owner) {
-  const bool on_owner = design_.start == tk::StartPos::owner_centre && owner && owner->isVisible();
-  QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-  const QRect area = on_owner ? owner->frameGeometry()
-                     : screen ? screen->availableGeometry()
-                              : QRect();
-  if (area.isNull()) return;
-  QPoint at(area.left() + (area.width() - outer_.width()) / 2,
-            area.top() + (area.height() - outer_.height()) / 2);
-  if (screen) {
-    // Keep the caption bar reachable.
-    const QRect avail = screen->availableGeometry();
-    at.setX(std::max(at.x(), avail.left()));
-    at.setY(std::max(at.y(), avail.top()));
-  }
-  widget_->move(at);
+  const QWidget* on = design_.start == tk::StartPos::owner_centre ? owner : nullptr;
+  move_frame_to(*widget_, centred(*widget_, widget_->size() + frame_, on));
 }
 
 void Window::show(bool modal, tk::Window* owner) {
@@ -236,6 +227,10 @@ void Window::show(bool modal, tk::Window* owner) {
     handle->setTransientParent(modal && o ? o->widget_->windowHandle() : nullptr);
   placed_on_ = o ? o->widget_.get() : nullptr;
   place(placed_on_);
+  if (!centring_) {
+    centring_ = true;
+    keep_centred(*widget_, design_.start == tk::StartPos::owner_centre ? placed_on_ : nullptr);
+  }
   widget_->show();
   widget_->raise();
   widget_->activateWindow();

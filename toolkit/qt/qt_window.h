@@ -91,7 +91,8 @@ class Window : public tk::Window, public HasCanvas {
   std::string caption_;
   QSize outer_{320, 240};
   QSize frame_{0, 0};
-  bool framed_ = false;  // a frame was reported since the window was shown
+  bool framed_ = false;    // a frame was reported since the window was shown
+  bool centring_ = false;  // kept centred from its first showing on
   QPointer<QWidget> placed_on_;
   QEventLoop* modal_loop_ = nullptr;
   Canvas canvas_;

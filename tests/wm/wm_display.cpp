@@ -1,0 +1,275 @@
+#include "wm_display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <bit>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Windows come and go while we look at them; a request about one that has
+// just gone fails, which the default handler would turn into an exit.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+std::uint8_t channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const unsigned long max = mask >> shift;
+  return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
+}
+
+std::optional<Image> grab_area(Display* dpy, Drawable d, int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  XImage* xi = XGetImage(dpy, d, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                         AllPlanes, ZPixmap);
+  if (!xi) return std::nullopt;
+  Image image(width, height);
+  for (int row = 0; row < height; ++row)
+    for (int col = 0; col < width; ++col) {
+      const unsigned long p = XGetPixel(xi, col, row);
+      image.set(col, row,
+                {channel(p, xi->red_mask), channel(p, xi->green_mask), channel(p, xi->blue_mask)});
+    }
+  XDestroyImage(xi);
+  return image;
+}
+
+std::string text_property(Display* dpy, Window w, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(dpy, w, property, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 8)
+    text.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  return text;
+}
+
+}  // namespace
+
+WmDisplay::WmDisplay(const std::string& name) {
+  dpy_ = XOpenDisplay(name.c_str());
+  if (!dpy_) throw std::runtime_error("cannot open X display " + name);
+  XSetErrorHandler(ignore_x_error);
+  int event_base, error_base, major, minor;
+  if (!XTestQueryExtension(dpy_, &event_base, &error_base, &major, &minor)) {
+    XCloseDisplay(dpy_);
+    throw std::runtime_error("the X server has no XTEST extension");
+  }
+}
+
+WmDisplay::~WmDisplay() { XCloseDisplay(dpy_); }
+
+Atom WmDisplay::atom(const char* name) { return XInternAtom(dpy_, name, False); }
+
+void WmDisplay::flush() { XSync(dpy_, False); }
+
+std::vector<unsigned long> WmDisplay::cardinals(Window w, Atom property, Atom type) {
+  std::vector<unsigned long> values;
+  long offset = 0;
+  while (true) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int ok = XGetWindowProperty(dpy_, w, property, offset, 1 << 16, False, type, &actual,
+                                      &format, &count, &after, &data);
+    if (ok != Success || format != 32) {
+      if (data) XFree(data);
+      break;
+    }
+    // Xlib hands 32-bit items over as longs.
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    values.insert(values.end(), items, items + count);
+    XFree(data);
+    if (after == 0) break;
+    offset += static_cast<long>(count);
+  }
+  return values;
+}
+
+std::string WmDisplay::manager() {
+  const auto check =
+      cardinals(DefaultRootWindow(dpy_), atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+  if (check.empty()) return "";
+  return text_property(dpy_, static_cast<Window>(check[0]), atom("_NET_WM_NAME"));
+}
+
+std::optional<Managed> WmDisplay::find(Window id) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(dpy_, id, &a) || a.map_state != IsViewable) return std::nullopt;
+  Managed m;
+  m.id = id;
+  m.name = text_property(dpy_, id, atom("_NET_WM_NAME"));
+  if (m.name.empty()) m.name = text_property(dpy_, id, XA_WM_NAME);
+  Window child = 0;
+  if (!XTranslateCoordinates(dpy_, id, DefaultRootWindow(dpy_), 0, 0, &m.x, &m.y, &child))
+    return std::nullopt;
+  m.width = a.width;
+  m.height = a.height;
+  const auto extents = cardinals(id, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL);
+  if (extents.size() == 4) {
+    m.framed = true;
+    m.left = static_cast<int>(extents[0]);
+    m.right = static_cast<int>(extents[1]);
+    m.top = static_cast<int>(extents[2]);
+    m.bottom = static_cast<int>(extents[3]);
+  }
+  return m;
+}
+
+std::vector<Managed> WmDisplay::windows() {
+  std::vector<Managed> result;
+  for (const unsigned long id :
+       cardinals(DefaultRootWindow(dpy_), atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW))
+    if (auto m = find(static_cast<Window>(id))) result.push_back(std::move(*m));
+  return result;
+}
+
+std::vector<std::string> WmDisplay::atom_names(Window w, const char* property) {
+  std::vector<std::string> names;
+  for (const unsigned long a : cardinals(w, atom(property), XA_ATOM)) {
+    char* name = XGetAtomName(dpy_, static_cast<Atom>(a));
+    if (name) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  return names;
+}
+
+std::vector<Icon> WmDisplay::icons(Window w) {
+  const auto data = cardinals(w, atom("_NET_WM_ICON"), XA_CARDINAL);
+  std::vector<Icon> result;
+  for (size_t at = 0; at + 2 <= data.size();) {
+    Icon icon;
+    icon.width = static_cast<int>(data[at]);
+    icon.height = static_cast<int>(data[at + 1]);
+    const size_t n = static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height);
+    if (icon.width <= 0 || icon.height <= 0 || at + 2 + n > data.size()) break;
+    icon.argb.assign(data.begin() + static_cast<long>(at) + 2,
+                     data.begin() + static_cast<long>(at + 2 + n));
+    for (auto& v : icon.argb) v &= 0xffffffffUL;
+    result.push_back(std::move(icon));
+    at += 2 + n;
+  }
+  return result;
+}
+
+Area WmDisplay::workarea() {
+  const auto v = cardinals(DefaultRootWindow(dpy_), atom("_NET_WORKAREA"), XA_CARDINAL);
+  if (v.size() >= 4)
+    return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+            static_cast<int>(v[3])};
+  return {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
+}
+
+int WmDisplay::program_windows(const std::string& wm_class) {
+  Window root_return, parent_return;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root_return, &parent_return, &children, &count))
+    return 0;
+  // The manager reparents a mapped window into its frame: look one level down
+  // as well, where a frame holds the client.
+  int found = 0;
+  const auto of_program = [&](Window w) {
+    XClassHint hint{};
+    if (!XGetClassHint(dpy_, w, &hint)) return false;
+    const bool match = (hint.res_name && wm_class == hint.res_name) ||
+                       (hint.res_class && wm_class == hint.res_class);
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return match;
+  };
+  for (unsigned int i = 0; i < count; ++i) {
+    if (of_program(children[i])) {
+      ++found;
+      continue;
+    }
+    Window r2, p2;
+    Window* inner = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(dpy_, children[i], &r2, &p2, &inner, &n)) {
+      for (unsigned int k = 0; k < n; ++k) found += of_program(inner[k]);
+      if (inner) XFree(inner);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+std::optional<Image> WmDisplay::grab_screen(int x, int y, int width, int height) {
+  const int screen_w = DisplayWidth(dpy_, DefaultScreen(dpy_));
+  const int screen_h = DisplayHeight(dpy_, DefaultScreen(dpy_));
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  const int right = std::min(x + width, screen_w), bottom = std::min(y + height, screen_h);
+  return grab_area(dpy_, DefaultRootWindow(dpy_), left, top, right - left, bottom - top);
+}
+
+std::optional<Image> WmDisplay::grab_client(const Managed& w) {
+  return grab_area(dpy_, w.id, 0, 0, w.width, w.height);
+}
+
+void WmDisplay::move_pointer(int root_x, int root_y) {
+  XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), root_x, root_y, CurrentTime);
+  flush();
+}
+
+void WmDisplay::click(int root_x, int root_y) {
+  move_pointer(root_x, root_y);
+  XTestFakeButtonEvent(dpy_, Button1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, Button1, False, CurrentTime);
+  flush();
+}
+
+Window WmDisplay::active() {
+  const auto v = cardinals(DefaultRootWindow(dpy_), atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+  return v.empty() ? 0 : static_cast<Window>(v[0]);
+}
+
+bool WmDisplay::activate(const Managed& w, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (true) {
+    if (active() == w.id) return true;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w.id;
+    e.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // from a pager: managers honour it at once
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    flush();
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void WmDisplay::key(KeySym key) {
+  const KeyCode code = XKeysymToKeycode(dpy_, key);
+  XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+  flush();
+}
+
+void WmDisplay::close(const Managed& w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w.id;
+  e.xclient.message_type = atom("_NET_CLOSE_WINDOW");
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = CurrentTime;
+  e.xclient.data.l[1] = 2;
+  XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  flush();
+}

@@ -1,0 +1,78 @@
+// What a test sees of the game's windows under a real window manager: the
+// manager's list of the windows it manages, each one's client area on the
+// root and the frame the manager reports round it, the actions it allows,
+// its state, its icons and its pixels; and a player's input as XTest sends
+// it, with activation and closing asked of the manager as a pager would.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/x_display.h"
+
+struct Managed {
+  Window id = 0;
+  std::string name;
+  int x = 0, y = 0, width = 0, height = 0;  // client area on the root
+  // _NET_FRAME_EXTENTS; a window the manager has not framed yet has none.
+  bool framed = false;
+  int left = 0, right = 0, top = 0, bottom = 0;
+  int outer_x() const { return x - left; }
+  int outer_y() const { return y - top; }
+  int outer_width() const { return width + left + right; }
+  int outer_height() const { return height + top + bottom; }
+};
+
+struct Icon {
+  int width = 0, height = 0;
+  std::vector<unsigned long> argb;  // row by row
+};
+
+struct Area {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class WmDisplay {
+ public:
+  explicit WmDisplay(const std::string& name);  // throws std::runtime_error
+  ~WmDisplay();
+  WmDisplay(const WmDisplay&) = delete;
+  WmDisplay& operator=(const WmDisplay&) = delete;
+
+  // The running manager's name (_NET_SUPPORTING_WM_CHECK), "" until one runs.
+  std::string manager();
+  // The managed windows that are mapped, bottom of the stack first.
+  std::vector<Managed> windows();
+  std::optional<Managed> find(Window id);
+  // Names of the atoms a window's ATOM-list property holds.
+  std::vector<std::string> atom_names(Window w, const char* property);
+  std::vector<Icon> icons(Window w);
+  Area workarea();
+  // Top-level windows of the program in the server, mapped or not: the
+  // root's children whose WM_CLASS names it.
+  int program_windows(const std::string& wm_class);
+
+  // A part of the screen as the player sees it, frames and all.
+  std::optional<Image> grab_screen(int x, int y, int width, int height);
+  // The client area of a window, from its own contents.
+  std::optional<Image> grab_client(const Managed& w);
+
+  void move_pointer(int root_x, int root_y);
+  void click(int root_x, int root_y);
+  // Asks the manager to activate the window; true once it reports it active.
+  bool activate(const Managed& w, double seconds);
+  void key(KeySym key);
+  // Asks the manager to close the window, as its close box would.
+  void close(const Managed& w);
+
+ private:
+  Atom atom(const char* name);
+  std::vector<unsigned long> cardinals(Window w, Atom property, Atom type);
+  Window active();
+  void flush();
+
+  Display* dpy_ = nullptr;
+};
