@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -156,4 +157,33 @@ void XDisplay::close_box(const TopWindow& w) {
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(dpy_, w.id, False, NoEventMask, &e);
   flush();
+}
+
+bool manager_frames_new_windows(Display* dpy, int ms) {
+  const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+  const auto framed = [&](Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(dpy, w, extents, 0, 4, False, AnyPropertyType, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     count > 0;
+    if (data) XFree(data);
+    return has;
+  };
+  for (int waited = 0; waited < ms;) {
+    const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(dpy, probe);
+    XFlush(dpy);
+    bool done = false;
+    for (int tried = 0; tried < 1000 && waited < ms && !done; tried += 50, waited += 50) {
+      done = framed(probe);
+      if (!done) usleep(50 * 1000);
+    }
+    XDestroyWindow(dpy, probe);
+    XSync(dpy, False);
+    if (done) return true;
+  }
+  return false;
 }

@@ -19,6 +19,13 @@ struct Rgb {
 
 std::string to_string(Rgb c);
 
+// Waits until a window manager frames a window mapped now (it sets
+// _NET_FRAME_EXTENTS), at most ms milliseconds. A manager names itself on the
+// root window before its start-up is over, and one (openbox) drops a window
+// mapped in between: a probe window, mapped again until it is framed, tells
+// that the manager is at work.
+bool manager_frames_new_windows(Display* dpy, int ms);
+
 // A mapped top-level window as the server reports it.
 struct TopWindow {
   Window id = 0;

@@ -29,6 +29,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/e2e/x_display.h"
+
 namespace {
 
 std::string manager;  // from --wm=
@@ -76,27 +78,7 @@ class XView {
     return out;
   }
   ::Window root() const { return DefaultRootWindow(dpy_); }
-  // Whether a manager frames a window mapped now. A manager names itself on
-  // the root window before its start-up is over, and one (openbox) drops what
-  // was mapped in between: a probe window mapped again until it is framed
-  // tells that the manager is at work.
-  bool manager_frames_new_windows(int ms) {
-    for (int waited = 0; waited < ms;) {
-      const ::Window probe = XCreateSimpleWindow(dpy_, root(), 0, 0, 10, 10, 0, 0, 0);
-      XMapWindow(dpy_, probe);
-      XFlush(dpy_);
-      for (int tried = 0; tried < 1000 && waited < ms; tried += 50, waited += 50) {
-        if (!values(probe, "_NET_FRAME_EXTENTS").empty()) {
-          XDestroyWindow(dpy_, probe);
-          XSync(dpy_, False);
-          return true;
-        }
-        usleep(50 * 1000);
-      }
-      XDestroyWindow(dpy_, probe);
-    }
-    return false;
-  }
+  bool manager_frames_new_windows(int ms) { return ::manager_frames_new_windows(dpy_, ms); }
   bool viewable(::Window w) {
     XWindowAttributes a;
     return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;

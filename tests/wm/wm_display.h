@@ -44,6 +44,8 @@ class WmDisplay {
 
   // The running manager's name (_NET_SUPPORTING_WM_CHECK), "" until one runs.
   std::string manager();
+  // Whether the manager is at work: it frames a window mapped now.
+  bool manager_frames_new_windows(int ms) { return ::manager_frames_new_windows(dpy_, ms); }
   // The managed windows that are mapped, bottom of the stack first.
   std::vector<Managed> windows();
   std::optional<Managed> find(Window id);

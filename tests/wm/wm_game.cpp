@@ -6,7 +6,8 @@
 //   outer_size  the frame the manager reports plus the client area, in device
 //               pixels: the window's logical outer size times the scale
 //   placement   the frame centred on the screen, or on the owner's frame
-//   actions     no minimize or maximize where the window has neither box; the
+//   actions     no minimize or maximize where the window has neither box (but
+//               for openbox, which allows minimize on every window); the
 //               board minimizes but does not maximize
 //   taskbar     _NET_WM_STATE_SKIP_TASKBAR on every window but the board
 //   icon        _NET_WM_ICON at 32, 64, 128 and 256, each a pixel-repeated
@@ -185,9 +186,10 @@ using Painting = std::array<int, 25>;
 
 class Player {
  public:
-  Player(WmDisplay& x, Child& game, double scale, Report& report, std::string shots,
-         std::string reference)
+  Player(WmDisplay& x, std::string manager, Child& game, double scale, Report& report,
+         std::string shots, std::string reference)
       : x_(x),
+        manager_(std::move(manager)),
         game_(game),
         s_(scale),
         report_(report),
@@ -324,8 +326,11 @@ class Player {
     const bool minimize = has(actions, "_NET_WM_ACTION_MINIMIZE");
     const bool maximize = has(actions, "_NET_WM_ACTION_MAXIMIZE_HORZ") ||
                           has(actions, "_NET_WM_ACTION_MAXIMIZE_VERT");
-    if (minimize != e.minimize)
-      fault = e.minimize ? "minimize is not allowed" : "minimize is allowed";
+    // Openbox lets every window be minimized whatever its hints say; a window
+    // with no minimize box puts itself back (the frames test shows it).
+    const bool may_minimize = e.minimize || manager_ == "openbox";
+    if (minimize != may_minimize)
+      fault = may_minimize ? "minimize is not allowed" : "minimize is allowed";
     if (maximize) fault += std::string(fault.empty() ? "" : ", ") + "maximize is allowed";
     std::string list;
     for (const auto& a : actions) list += (list.empty() ? "" : " ") + a.substr(15);
@@ -603,6 +608,7 @@ class Player {
   }
 
   WmDisplay& x_;
+  std::string manager_;
   Child& game_;
   double s_;
   Report& report_;
@@ -773,8 +779,10 @@ int run_play(const std::string& manager, const std::string& scale_text,
         throw std::runtime_error(manager + " did not start in 20 s");
       pause_ms(50);
     }
+    if (!x.manager_frames_new_windows(20000))
+      throw std::runtime_error(manager + " named itself but frames no window");
     Child game({game_path});
-    Player player(x, game, scale, report, shots, shots + "/reference");
+    Player player(x, manager, game, scale, report, shots, shots + "/reference");
     try {
       play(player, with_story);
       report.write(report_path);

@@ -1,6 +1,7 @@
 #include "toolkit/qt/qt_platform.h"
 
 #include <QApplication>
+#include <csignal>
 
 #include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_messages.h"
@@ -15,6 +16,10 @@ struct QtPlatform::Impl {
 };
 
 QtPlatform::QtPlatform(int& argc, char** argv) {
+  // A write to a display that went away must fail, not kill the program: the
+  // X connection then reports itself broken, and the program ends with Qt's
+  // one line and status 1, however far the server's end had got.
+  std::signal(SIGPIPE, SIG_IGN);
   qtk::messages::hold(argc, argv);
   impl_ = std::make_unique<Impl>(argc, argv);
   qtk::messages::opened(impl_->app);
