@@ -22,6 +22,7 @@
 
 #include "tests/support/qt_modal.h"
 #include "toolkit/form.h"
+#include "toolkit/qt/qt_canvas.h"
 #include "toolkit/qt/qt_readback.h"
 #include "toolkit/raster.h"
 
@@ -200,6 +201,44 @@ TEST_F(QtBinding, drawings_are_exact_in_device_pixels_at_the_screen_ratio_and_sh
     }
   EXPECT_EQ(border_wrong, 0);
   EXPECT_EQ(inside_wrong, 0);
+}
+
+// A window manager's frame arrives after the window is shown and shrinks the
+// client area; a window moved to another screen changes its ratio. Either way
+// the drawing stays where it was drawn, at its size, in every device pixel.
+TEST(Canvas, resizing_keeps_the_drawing_in_place_at_its_logical_size) {
+  struct Row {
+    const char* name;
+    double from, to;
+  };
+  const std::vector<Row> rows{{"framed at 100 %", 1, 1},
+                              {"framed at 150 %", 1.5, 1.5},
+                              {"framed at 200 %", 2, 2},
+                              {"moved to a 200 % screen", 1, 2},
+                              {"moved to a 100 % screen", 2, 1}};
+  const auto expected = [](int x, int y) {
+    if (x >= 10 && x <= 19 && y >= 10 && y <= 29) return red;
+    if (x >= 380 && x <= 389 && y >= 260 && y <= 269) return blue;
+    return white;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    qtk::Canvas c;
+    c.resize(400, 300, row.from, white);
+    c.fill({10, 10}, {19, 29}, red);
+    c.fill({380, 260}, {389, 269}, blue);
+    c.resize(398, 279, row.to, white);
+    ASSERT_EQ(c.width(), 398);
+    const QImage& kept = c.image();
+    ASSERT_EQ(kept.devicePixelRatio(), row.to);
+    ASSERT_EQ(kept.size(), QSize(tk::raster::device_size(398, row.to),
+                                 tk::raster::device_size(279, row.to)));
+    int wrong = 0;
+    for (int dy = 0; dy < kept.height(); ++dy)
+      for (int dx = 0; dx < kept.width(); ++dx)
+        wrong += color_of(kept.pixel(dx, dy)) != expected(logical(dx, row.to), logical(dy, row.to));
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST_F(QtBinding, printed_text_hangs_from_its_top_left_corner_with_no_background) {
