@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <set>
 
 #include "tests/support/qt_modal.h"
@@ -25,6 +26,9 @@
 #include "toolkit/qt/qt_canvas.h"
 #include "toolkit/qt/qt_readback.h"
 #include "toolkit/raster.h"
+
+// Failures show sizes, not their bytes.
+void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << "x" << s.height(); }
 
 namespace {
 
@@ -231,13 +235,52 @@ TEST(Canvas, resizing_keeps_the_drawing_in_place_at_its_logical_size) {
     ASSERT_EQ(c.width(), 398);
     const QImage& kept = c.image();
     ASSERT_EQ(kept.devicePixelRatio(), row.to);
-    ASSERT_EQ(kept.size(), QSize(tk::raster::device_size(398, row.to),
-                                 tk::raster::device_size(279, row.to)));
+    ASSERT_EQ(kept.size(),
+              QSize(tk::raster::device_size(398, row.to), tk::raster::device_size(279, row.to)));
     int wrong = 0;
     for (int dy = 0; dy < kept.height(); ++dy)
       for (int dx = 0; dx < kept.width(); ++dx)
         wrong += color_of(kept.pixel(dx, dy)) != expected(logical(dx, row.to), logical(dy, row.to));
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Where no window manager holds a fixed size, anyone may resize the window;
+// what it drew must not be cut to the smaller size, and the window goes back
+// to the size the game gave it.
+TEST_F(QtBinding, a_window_resized_from_outside_keeps_its_drawing_and_goes_back_to_its_size) {
+  // The sizes the widget took; a resize event's own size may be stale when
+  // the platform resized the window.
+  struct Sizes : QObject {
+    std::vector<QSize> seen;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Resize) seen.push_back(static_cast<QWidget*>(o)->size());
+      return false;
+    }
+  } sizes;
+  tk::Slot<Probe> slot;
+  tk::Window& w = open(slot);
+  QWidget* top = readback::widget(w);
+  const QSize client = top->size();
+  const int right = w.draw_width() - 1, bottom = w.draw_height() - 1;
+  w.fill_box({right - 9, bottom - 9}, {right, bottom}, blue);
+  top->installEventFilter(&sizes);
+  for (const QSize pushed : {QSize(50, 50), client + QSize(40, 30)}) {
+    SCOPED_TRACE(pushed.width());
+    sizes.seen.clear();
+    top->windowHandle()->resize(pushed);
+    const auto was_pushed = [&] {
+      return std::find(sizes.seen.begin(), sizes.seen.end(), pushed) != sizes.seen.end();
+    };
+    const QDeadlineTimer until(5000);
+    while (!until.hasExpired() && !(was_pushed() && top->size() == client))
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(was_pushed()) << "the platform never resized the window";
+    EXPECT_EQ(top->size(), client);
+    EXPECT_EQ(w.draw_width(), right + 1);
+    EXPECT_EQ(w.draw_height(), bottom + 1);
+    EXPECT_EQ(readback::pixel(w, right, bottom), blue);
+    EXPECT_EQ(readback::pixel(w, right - 9, bottom - 9), blue);
   }
 }
 
