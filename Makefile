@@ -14,7 +14,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # tests of the real program drive it with.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-dev libx11-dev libxtst-dev \
   fonts-ipafont-gothic fonts-liberation fonts-dejavu-core \
-  xvfb xauth xdotool x11-apps x11-utils imagemagick \
+  xvfb xauth xdotool x11-apps x11-utils imagemagick openbox \
   python3 desktop-file-utils appstream dpkg-dev file
 
 .PHONY: deps configure build run test test-asan clean

@@ -24,6 +24,7 @@
 #include "tests/support/qt_modal.h"
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_canvas.h"
+#include "toolkit/qt/qt_native_frame.h"
 #include "toolkit/qt/qt_readback.h"
 #include "toolkit/raster.h"
 
@@ -474,6 +475,28 @@ TEST_F(QtBinding, frames_are_fixed_with_a_close_box_and_a_minimize_box_only_when
     EXPECT_EQ(readback::outer_size(slot->window()), QSize(300, 300));
     EXPECT_EQ(slot->window().draw_width(), top->width());
     EXPECT_EQ(slot->window().draw_height(), top->height());
+  }
+}
+
+// An X window manager gives its frame in device pixels; the client area is a
+// whole number of logical ones, so the outer size is met to the device pixel
+// where it can be and missed by one where it cannot (an odd height at 200 %).
+TEST(NativeFrame, the_client_area_comes_nearest_to_the_outer_size_in_device_pixels) {
+  struct Row {
+    const char* name;
+    QSize frame;  // device pixels
+    double ratio;
+    QSize client;
+  };
+  const std::vector<Row> rows{
+      {"100 %", {2, 21}, 1, {398, 279}},
+      {"150 %: 597 or 599 device pixels wide, the larger", {2, 21}, 1.5, {399, 286}},
+      {"200 %: a one-pixel edge is half a logical pixel", {2, 21}, 2, {399, 290}},
+      {"200 %, even frame", {4, 24}, 2, {398, 288}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(qtk::client_within({400, 300}, row.frame, row.ratio), row.client);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "toolkit/qt/qt_fonts.h"
 #include "toolkit/qt/qt_images.h"
 #include "toolkit/qt/qt_label.h"
+#include "toolkit/qt/qt_native_frame.h"
 #include "toolkit/qt/qt_picture.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/qt_timer.h"
@@ -170,6 +171,11 @@ QSize Window::least_client() const {
 void Window::apply_size() {
   client_ = (outer_ - frame_).expandedTo(least_client());
   widget_->setFixedSize(client_);
+  // Qt asks the window manager for sizes in steps of one logical pixel,
+  // two device pixels at 150 %, counted from the base size: from zero, an
+  // odd number of device pixels is refused. Counted from the size itself,
+  // it is the one size allowed.
+  widget_->setBaseSize(client_);
   fit_canvas();
 }
 
@@ -198,6 +204,13 @@ QSize Window::reported_frame() const {
   const QWindow* handle = widget_->windowHandle();
   if (!handle || !widget_->isVisible()) return frame_;
   const QMargins m = handle->frameMargins();
+  // In device pixels where the manager says so: the client area that comes
+  // nearest to the outer size is then known to the device pixel.
+  if (const auto device = native_frame(*widget_); device && !m.isNull())
+    return outer_ -
+           client_within(outer_,
+                         {device->left() + device->right(), device->top() + device->bottom()},
+                         widget_->devicePixelRatioF());
   return {m.left() + m.right(), m.top() + m.bottom()};
 }
 
