@@ -208,6 +208,43 @@ TEST_F(QtBinding, drawings_are_exact_in_device_pixels_at_the_screen_ratio_and_sh
   EXPECT_EQ(inside_wrong, 0);
 }
 
+// The portraits' two-pixel sunken border, as a Windows client edge: every
+// device pixel of it painted, at any whole ratio, in its shade of the palette.
+TEST_F(QtBinding, a_sunken_border_paints_every_device_pixel_of_its_two_rings) {
+  tk::Slot<Probe> slot;
+  tk::Picture& p = open(slot).add_picture("P");
+  p.set_border(tk::Border::sunken);
+  p.move(16, 16, 36, 36);
+  p.clear();
+  QWidget* shown_widget = readback::widget(p);
+  const QPalette& pal = shown_widget->palette();
+  const auto shade = [&](QPalette::ColorRole role) {
+    const QColor c = pal.color(role);
+    return tk::RGB(c.red(), c.green(), c.blue());
+  };
+  const int n = 36;
+  const auto expected = [&](int x, int y) {
+    if (y == n - 1 || x == n - 1) return shade(QPalette::Light);     // outer ring, bottom right
+    if (x == 0 || y == 0) return shade(QPalette::Dark);              // outer ring, top left
+    if (y == n - 2 || x == n - 2) return shade(QPalette::Midlight);  // inner ring, bottom right
+    if (x == 1 || y == 1) return shade(QPalette::Shadow);            // inner ring, top left
+    return white;
+  };
+  const double r = readback::ratio(p);
+  if (r != std::floor(r)) GTEST_SKIP() << "the widget sits between device pixels at " << r;
+  QImage shown(QSize(static_cast<int>(n * r), static_cast<int>(n * r)), QImage::Format_RGB32);
+  shown.setDevicePixelRatio(r);
+  shown.fill(Qt::magenta);  // what the border leaves unpainted stays magenta
+  shown_widget->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+  int wrong = 0;
+  for (int dy = 0; dy < shown.height(); ++dy)
+    for (int dx = 0; dx < shown.width(); ++dx)
+      if (color_of(shown.pixel(dx, dy)) != expected(logical(dx, r), logical(dy, r)) && wrong++ < 5)
+        ADD_FAILURE() << "device pixel (" << dx << ", " << dy << ") is "
+                      << QColor(shown.pixel(dx, dy)).name().toStdString();
+  EXPECT_EQ(wrong, 0);
+}
+
 // A window manager's frame arrives after the window is shown and shrinks the
 // client area; a window moved to another screen changes its ratio. Either way
 // the drawing stays where it was drawn, at its size, in every device pixel.
