@@ -10,6 +10,8 @@
 //                     400 x 300 times SCALE, frame included
 //   resized SCALE     with no manager, the title window resized to 50 x 50
 //                     from outside comes back to its size with all it showed
+//   blink             with no manager, a press on the blinking start label
+//                     released after the blink hid it starts the game
 //   keyboard          with no manager, a game from the start box to the title
 //                     window again with keys only: Return on each focused
 //                     button, Alt+C after the paint rule's box
@@ -141,6 +143,11 @@ class Desk {
 
   void resize(Window id, int width, int height) {
     XResizeWindow(dpy_, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(dpy_, False);
+  }
+
+  void button(bool down) {
+    XTestFakeButtonEvent(dpy_, Button1, down ? True : False, CurrentTime);
     XSync(dpy_, False);
   }
 
@@ -389,6 +396,34 @@ void resized(const std::string& game, double scale, const std::string& shots) {
   }
 }
 
+// The title's "Click to Start" label in red, shown or hidden by its blink.
+bool start_label_shown(Run& run, const TopWindow& title) {
+  const std::optional<Image> image = run.x().grab(title);
+  if (!image) return false;
+  int red = 0;
+  for (int y = run.device(160); y < run.device(196); ++y)
+    for (int x = run.device(128); x < run.device(289); ++x)
+      red += image->at(x, y) == Rgb{255, 0, 0};
+  return red > 50;
+}
+
+// A press on the label while it is shown, released once its blink has hidden
+// it: the release is the label's, and the game starts.
+void blink(const std::string& game, double scale, const std::string&) {
+  Run run(game, scale, false);
+  const TopWindow title = run.wait_for("Pennavel", 400, 300, kFirstWindowTimeout);
+  run.x().move_pointer(title, run.device(128 + 80), run.device(160 + 18));
+  run.wait("the start label shown", [&] { return start_label_shown(run, title); });
+  run.desk().button(true);
+  run.wait("the start label hidden by its blink", [&] { return !start_label_shown(run, title); });
+  run.desk().button(false);
+  try {
+    run.wait_for("最初に", 0, 0, 5);
+  } catch (const Failure&) {
+    throw Failure("a press on the start label released after it blinked away started nothing");
+  }
+}
+
 // The board's button, drawn: its face differs from the window's background.
 bool button_shown(Run& run, const TopWindow& board) {
   const std::optional<Image> image = run.x().grab(board);
@@ -471,6 +506,7 @@ struct Scenario {
 };
 const Scenario kScenarios[] = {{"framed", framed, true, true},
                                {"resized", resized, true, false},
+                               {"blink", blink, false, false},
                                {"keyboard", keyboard, false, false}};
 
 }  // namespace
@@ -482,7 +518,7 @@ int main(int argc, char** argv) {
   if (!scenario || argc != (scenario->takes_scale ? 5 : 4)) {
     std::fprintf(stderr,
                  "usage: x11_windows framed|resized SCALE GAME SHOTS_DIR\n"
-                 "       x11_windows keyboard GAME SHOTS_DIR\n");
+                 "       x11_windows blink|keyboard GAME SHOTS_DIR\n");
     return 2;
   }
   const double scale = scenario->takes_scale ? std::atof(argv[2]) : 1.0;

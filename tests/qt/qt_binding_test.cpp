@@ -438,6 +438,61 @@ TEST_F(QtBinding, alt_and_the_mnemonic_letter_clicks_that_button) {
   EXPECT_EQ(slot->judge_clicks, 0);
 }
 
+// A window with a blinking label over it, like the title window: a click on
+// either starts the game, whatever the label did between press and release.
+struct Blinking : tk::Form {
+  Blinking() : tk::Form(tk::WindowDesign{}) {
+    label.set_caption("Click");
+    label.move(100, 100, 80, 30);
+    label.on_click = [this] { ++label_clicks; };
+    window().on_click = [this] { ++window_clicks; };
+  }
+  void Form_Load() override { window().set_outer_size_twips(300 * 15, 300 * 15); }
+  tk::Label& label = window().add_label("label");
+  int label_clicks = 0, window_clicks = 0;
+};
+
+TEST_F(QtBinding,
+       every_click_on_a_window_or_its_label_counts_once_whatever_the_label_did_meanwhile) {
+  struct Row {
+    const char* name;
+    bool shown_at_press;
+    QPoint press;            // in the window
+    std::vector<bool> then;  // the label's visibility, one change after another
+    QPoint release;
+    int label_clicks, window_clicks;
+  };
+  const QPoint on_label(120, 110), off_label(20, 20);
+  const std::vector<Row> rows{
+      {"on the label", true, on_label, {}, on_label, 1, 0},
+      {"label hidden before the release", true, on_label, {false}, on_label, 1, 0},
+      {"label hidden and shown again meanwhile", true, on_label, {false, true}, on_label, 1, 0},
+      {"pressed on the hidden label's place", false, on_label, {true}, on_label, 0, 1},
+      // As a push button takes it: a press moved off the place before its
+      // release is no click.
+      {"pressed on the label, released elsewhere", true, on_label, {false}, off_label, 0, 0},
+      {"on the window", true, off_label, {}, off_label, 0, 1},
+  };
+  tk::Slot<Blinking> slot;
+  tk::Lifecycle::dispatch(nullptr, [&] { slot.show(); });
+  QWindow* win = readback::widget(slot->window())->windowHandle();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    slot->label.set_visible(row.shown_at_press);
+    slot->label_clicks = slot->window_clicks = 0;
+    QTest::mousePress(win, Qt::LeftButton, {}, row.press);
+    for (const bool visible : row.then) {
+      slot->label.set_visible(visible);
+      QCoreApplication::processEvents();
+    }
+    QTest::mouseRelease(win, Qt::LeftButton, {}, row.release);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slot->label_clicks, row.label_clicks);
+    EXPECT_EQ(slot->window_clicks, row.window_clicks);
+  }
+}
+
 struct Mouse : tk::Form {
   Mouse() : tk::Form(tk::WindowDesign{}) {
     pic.move(20, 20, 50, 50);
