@@ -8,16 +8,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 
@@ -114,6 +118,12 @@ TEST_F(QtBinding, message_box_has_japanese_buttons_no_icon_and_answers_as_a_japa
       {"yes/no: close box", tk::Buttons::yes_no, [](QMessageBox& b) { close_box(b); }, tk::vbNo},
       {"yes/no: Alt+N", tk::Buttons::yes_no, key(Qt::Key_N, Qt::AltModifier), tk::vbNo},
       {"yes/no: Alt+Y", tk::Buttons::yes_no, key(Qt::Key_Y, Qt::AltModifier), tk::vbYes},
+      {"yes/no: Return presses the focused button, not the default", tk::Buttons::yes_no,
+       [](QMessageBox& b) {
+         QTest::keyClick(&b, Qt::Key_Tab);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+       },
+       tk::vbNo},
   };
   tk::Slot<Probe> owner;
   tk::Window& w = open(owner);
@@ -436,6 +446,77 @@ TEST_F(QtBinding, alt_and_the_mnemonic_letter_clicks_that_button) {
   run_events(300);  // a shortcut presses the button and lets it go 100 ms later
   EXPECT_EQ(slot->memo_clicks, 1);
   EXPECT_EQ(slot->judge_clicks, 0);
+}
+
+// Every button of the game can be pressed from the keyboard, as a message
+// box's are: Return, Enter and Space press the focused one.
+TEST_F(QtBinding, return_enter_and_space_press_the_focused_button_once_a_press) {
+  struct Row {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    bool auto_repeat;
+    int clicks;
+  };
+  const std::vector<Row> rows{
+      {"Return", Qt::Key_Return, {}, false, 1},
+      {"Enter on the keypad", Qt::Key_Enter, Qt::KeypadModifier, false, 1},
+      {"Space", Qt::Key_Space, {}, false, 1},
+      // A held key does not go on pressing the buttons that come up next.
+      {"Return held down", Qt::Key_Return, {}, true, 0},
+  };
+  tk::Slot<Clicks> slot;
+  tk::Lifecycle::dispatch(nullptr, [&] { slot.show(); });
+  QWidget* top = readback::widget(slot->window());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  QWidget* judge = readback::widget(slot->judge);
+  judge->setFocus(Qt::OtherFocusReason);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    slot->memo_clicks = slot->judge_clicks = 0;
+    QKeyEvent press(QEvent::KeyPress, row.key, row.mods, QString(), row.auto_repeat);
+    QKeyEvent release(QEvent::KeyRelease, row.key, row.mods, QString(), row.auto_repeat);
+    QApplication::sendEvent(judge, &press);
+    QApplication::sendEvent(judge, &release);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slot->judge_clicks, row.clicks);
+    EXPECT_EQ(slot->memo_clicks, 0);
+  }
+}
+
+// The board shows its button only after its window has taken the focus; the
+// button takes it then, so that the keyboard reaches it.
+TEST_F(QtBinding, a_button_shown_in_a_window_with_no_focus_takes_it) {
+  tk::Slot<Probe> slot;
+  tk::Window& w = open(slot);
+  tk::Button& b = w.add_button("b");
+  b.move(10, 10, 96, 48);
+  b.set_visible(false);
+  QWidget* top = readback::widget(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  ASSERT_EQ(top->focusWidget(), nullptr);
+  b.set_visible(true);
+  EXPECT_EQ(QApplication::focusWidget(), readback::widget(b));
+}
+
+// A mouse player sees the buttons as they always were; once the keyboard is
+// used, the focused button is marked.
+TEST_F(QtBinding, the_focused_button_is_marked_once_the_keyboard_is_used) {
+  tk::Slot<Clicks> slot;
+  tk::Lifecycle::dispatch(nullptr, [&] { slot.show(); });
+  QWidget* top = readback::widget(slot->window());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  QWidget* memo = readback::widget(slot->memo);
+  QWidget* judge = readback::widget(slot->judge);
+  const auto look_of_judge = [&](QWidget* focus) {
+    focus->setFocus(Qt::OtherFocusReason);
+    return judge->grab().toImage();
+  };
+  const QImage plain = look_of_judge(memo);
+  EXPECT_EQ(look_of_judge(judge), plain) << "marked before any key";
+  QTest::keyClick(judge, Qt::Key_Shift);
+  EXPECT_NE(look_of_judge(judge), plain) << "not marked after a key";
+  EXPECT_EQ(look_of_judge(memo), plain) << "marked without the focus";
 }
 
 // A window with a blinking label over it, like the title window: a click on
