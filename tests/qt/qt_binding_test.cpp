@@ -160,6 +160,51 @@ TEST_F(QtBinding, message_box_has_japanese_buttons_no_icon_and_answers_as_a_japa
   }
 }
 
+// Only the game's CR breaks a box's lines wherever they fit on the screen:
+// Qt's box wraps a text whose box would be wider than half the screen (400
+// pixels on the offscreen platform's 800 x 600), and broke the paint rule's
+// last line before its end. On a screen too narrow for them (that one at
+// 200 %, 400 pixels wide) the lines wrap rather than run off it.
+TEST_F(QtBinding, a_message_box_breaks_its_lines_at_cr_only) {
+  const std::string text =
+      "しっかり完成図は憶えたか？\rそれじゃ、次は憶えたとおりに色を塗っていってくれ。\r"
+      "制限時間は３０秒。そのあとに判定するからな。\r"
+      "もし、３０秒経つ前に完成したのなら、【判定】ボタンを押してくれ。";
+  tk::Slot<Probe> owner;
+  tk::Window& w = open(owner);
+  struct Seen {
+    bool wraps = true;
+    int label_width = 0, widest_line = 0, box_width = 0, screen_width = 0;
+  };
+  std::optional<Seen> seen;
+  when_modal([&](QWidget& m) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&m));
+    if (const auto* label = m.findChild<QLabel*>("qt_msgbox_label")) {
+      seen.emplace();
+      seen->wraps = label->wordWrap();
+      seen->label_width = label->contentsRect().width();
+      for (const QString& line : label->text().split('\n'))
+        seen->widest_line =
+            std::max(seen->widest_line, QFontMetrics(label->font()).horizontalAdvance(line));
+      seen->box_width = m.frameGeometry().width();
+      seen->screen_width = m.screen()->availableGeometry().width();
+    }
+    QTest::keyClick(&m, Qt::Key_Return);
+  });
+  tk::Lifecycle::dispatch(&w, [&] { tk::MsgBox(text, tk::Buttons::ok, "親方のせりふ"); });
+  ASSERT_TRUE(seen) << "no box, or no label in it";
+  EXPECT_GT(seen->box_width, seen->screen_width / 2) << "the text is too short to be wrapped";
+  EXPECT_LE(seen->box_width, seen->screen_width);
+  // The box round its lines: the label's margins and the box's own.
+  const int unwrapped = seen->widest_line + (seen->box_width - seen->label_width);
+  if (unwrapped > seen->screen_width) {
+    EXPECT_TRUE(seen->wraps);
+    return;
+  }
+  EXPECT_FALSE(seen->wraps);
+  EXPECT_GE(seen->label_width, seen->widest_line);
+}
+
 // ---- drawing -----------------------------------------------------------------
 
 TEST_F(QtBinding, drawings_are_exact_in_device_pixels_at_the_screen_ratio_and_shown_as_kept) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "toolkit/qt/qt_message_box_widget.h"
 #include "toolkit/qt/qt_text.h"
 
 namespace qtk {
@@ -21,7 +22,8 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
   // On the heap: the owner deletes its children when the process is torn
   // down from inside the box (the X connection lost), and a box on the stack
   // would then be freed twice.
-  QPointer<QMessageBox> box = new QMessageBox(owner);
+  auto* const made = new MessageBoxWidget(owner);
+  QPointer<QMessageBox> box = made;
   box->setIcon(QMessageBox::NoIcon);
   box->setWindowTitle(to_qt(title));
   box->setTextFormat(Qt::PlainText);
@@ -42,6 +44,7 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
   }
   // No icons on the buttons either, whatever the desktop theme likes.
   for (QAbstractButton* b : box->buttons()) b->setIcon(QIcon());
+  made->fit_lines();
   box->exec();
   if (!box) return buttons == tk::Buttons::ok ? tk::vbOK : tk::vbNo;
   const std::unique_ptr<QMessageBox> done(box.data());
