@@ -1,6 +1,7 @@
 #include "toolkit/qt/qt_message_box.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
@@ -14,6 +15,16 @@ namespace qtk {
 namespace {
 
 constexpr const char* text_property = "pennavel_text";
+
+// A window manager gives the focus back to the box's owner when the box goes;
+// with none, the X server gives it to the root window, and keys and the
+// owner's mnemonics reach nothing until the mouse is used. Unless the player
+// went to another window meanwhile, the owner takes it back.
+void give_focus_back(QWidget* owner, const QWidget* box) {
+  if (!owner || !owner->isVisible()) return;
+  const QWidget* active = QApplication::activeWindow();
+  if (!active || active == box) owner->activateWindow();
+}
 
 }  // namespace
 
@@ -47,6 +58,7 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
   made->fit_lines();
   box->exec();
   if (!box) return buttons == tk::Buttons::ok ? tk::vbOK : tk::vbNo;
+  give_focus_back(owner, box);
   const std::unique_ptr<QMessageBox> done(box.data());
   if (buttons == tk::Buttons::ok) return tk::vbOK;
   QAbstractButton* clicked = done->clickedButton();
