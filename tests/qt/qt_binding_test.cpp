@@ -8,22 +8,32 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <set>
 
 #include "tests/support/qt_modal.h"
 #include "toolkit/form.h"
+#include "toolkit/qt/qt_canvas.h"
+#include "toolkit/qt/qt_native_frame.h"
 #include "toolkit/qt/qt_readback.h"
 #include "toolkit/raster.h"
+
+// Failures show sizes, not their bytes.
+void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << "x" << s.height(); }
 
 namespace {
 
@@ -108,6 +118,12 @@ TEST_F(QtBinding, message_box_has_japanese_buttons_no_icon_and_answers_as_a_japa
       {"yes/no: close box", tk::Buttons::yes_no, [](QMessageBox& b) { close_box(b); }, tk::vbNo},
       {"yes/no: Alt+N", tk::Buttons::yes_no, key(Qt::Key_N, Qt::AltModifier), tk::vbNo},
       {"yes/no: Alt+Y", tk::Buttons::yes_no, key(Qt::Key_Y, Qt::AltModifier), tk::vbYes},
+      {"yes/no: Return presses the focused button, not the default", tk::Buttons::yes_no,
+       [](QMessageBox& b) {
+         QTest::keyClick(&b, Qt::Key_Tab);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+       },
+       tk::vbNo},
   };
   tk::Slot<Probe> owner;
   tk::Window& w = open(owner);
@@ -142,6 +158,51 @@ TEST_F(QtBinding, message_box_has_japanese_buttons_no_icon_and_answers_as_a_japa
     EXPECT_TRUE(seen);
     EXPECT_EQ(answer, row.answer);
   }
+}
+
+// Only the game's CR breaks a box's lines wherever they fit on the screen:
+// Qt's box wraps a text whose box would be wider than half the screen (400
+// pixels on the offscreen platform's 800 x 600), and broke the paint rule's
+// last line before its end. On a screen too narrow for them (that one at
+// 200 %, 400 pixels wide) the lines wrap rather than run off it.
+TEST_F(QtBinding, a_message_box_breaks_its_lines_at_cr_only) {
+  const std::string text =
+      "しっかり完成図は憶えたか？\rそれじゃ、次は憶えたとおりに色を塗っていってくれ。\r"
+      "制限時間は３０秒。そのあとに判定するからな。\r"
+      "もし、３０秒経つ前に完成したのなら、【判定】ボタンを押してくれ。";
+  tk::Slot<Probe> owner;
+  tk::Window& w = open(owner);
+  struct Seen {
+    bool wraps = true;
+    int label_width = 0, widest_line = 0, box_width = 0, screen_width = 0;
+  };
+  std::optional<Seen> seen;
+  when_modal([&](QWidget& m) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&m));
+    if (const auto* label = m.findChild<QLabel*>("qt_msgbox_label")) {
+      seen.emplace();
+      seen->wraps = label->wordWrap();
+      seen->label_width = label->contentsRect().width();
+      for (const QString& line : label->text().split('\n'))
+        seen->widest_line =
+            std::max(seen->widest_line, QFontMetrics(label->font()).horizontalAdvance(line));
+      seen->box_width = m.frameGeometry().width();
+      seen->screen_width = m.screen()->availableGeometry().width();
+    }
+    QTest::keyClick(&m, Qt::Key_Return);
+  });
+  tk::Lifecycle::dispatch(&w, [&] { tk::MsgBox(text, tk::Buttons::ok, "親方のせりふ"); });
+  ASSERT_TRUE(seen) << "no box, or no label in it";
+  EXPECT_GT(seen->box_width, seen->screen_width / 2) << "the text is too short to be wrapped";
+  EXPECT_LE(seen->box_width, seen->screen_width);
+  // The box round its lines: the label's margins and the box's own.
+  const int unwrapped = seen->widest_line + (seen->box_width - seen->label_width);
+  if (unwrapped > seen->screen_width) {
+    EXPECT_TRUE(seen->wraps);
+    return;
+  }
+  EXPECT_FALSE(seen->wraps);
+  EXPECT_GE(seen->label_width, seen->widest_line);
 }
 
 // ---- drawing -----------------------------------------------------------------
@@ -200,6 +261,120 @@ TEST_F(QtBinding, drawings_are_exact_in_device_pixels_at_the_screen_ratio_and_sh
     }
   EXPECT_EQ(border_wrong, 0);
   EXPECT_EQ(inside_wrong, 0);
+}
+
+// The portraits' two-pixel sunken border, as a Windows client edge: every
+// device pixel of it painted, at any whole ratio, in its shade of the palette.
+TEST_F(QtBinding, a_sunken_border_paints_every_device_pixel_of_its_two_rings) {
+  tk::Slot<Probe> slot;
+  tk::Picture& p = open(slot).add_picture("P");
+  p.set_border(tk::Border::sunken);
+  p.move(16, 16, 36, 36);
+  p.clear();
+  QWidget* shown_widget = readback::widget(p);
+  const QPalette& pal = shown_widget->palette();
+  const auto shade = [&](QPalette::ColorRole role) {
+    const QColor c = pal.color(role);
+    return tk::RGB(c.red(), c.green(), c.blue());
+  };
+  const int n = 36;
+  const auto expected = [&](int x, int y) {
+    if (y == n - 1 || x == n - 1) return shade(QPalette::Light);     // outer ring, bottom right
+    if (x == 0 || y == 0) return shade(QPalette::Dark);              // outer ring, top left
+    if (y == n - 2 || x == n - 2) return shade(QPalette::Midlight);  // inner ring, bottom right
+    if (x == 1 || y == 1) return shade(QPalette::Shadow);            // inner ring, top left
+    return white;
+  };
+  const double r = readback::ratio(p);
+  if (r != std::floor(r)) GTEST_SKIP() << "the widget sits between device pixels at " << r;
+  QImage shown(QSize(static_cast<int>(n * r), static_cast<int>(n * r)), QImage::Format_RGB32);
+  shown.setDevicePixelRatio(r);
+  shown.fill(Qt::magenta);  // what the border leaves unpainted stays magenta
+  shown_widget->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+  int wrong = 0;
+  for (int dy = 0; dy < shown.height(); ++dy)
+    for (int dx = 0; dx < shown.width(); ++dx)
+      if (color_of(shown.pixel(dx, dy)) != expected(logical(dx, r), logical(dy, r)) && wrong++ < 5)
+        ADD_FAILURE() << "device pixel (" << dx << ", " << dy << ") is "
+                      << QColor(shown.pixel(dx, dy)).name().toStdString();
+  EXPECT_EQ(wrong, 0);
+}
+
+// A window manager's frame arrives after the window is shown and shrinks the
+// client area; a window moved to another screen changes its ratio. Either way
+// the drawing stays where it was drawn, at its size, in every device pixel.
+TEST(Canvas, resizing_keeps_the_drawing_in_place_at_its_logical_size) {
+  struct Row {
+    const char* name;
+    double from, to;
+  };
+  const std::vector<Row> rows{{"framed at 100 %", 1, 1},
+                              {"framed at 150 %", 1.5, 1.5},
+                              {"framed at 200 %", 2, 2},
+                              {"moved to a 200 % screen", 1, 2},
+                              {"moved to a 100 % screen", 2, 1}};
+  const auto expected = [](int x, int y) {
+    if (x >= 10 && x <= 19 && y >= 10 && y <= 29) return red;
+    if (x >= 380 && x <= 389 && y >= 260 && y <= 269) return blue;
+    return white;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    qtk::Canvas c;
+    c.resize(400, 300, row.from, white);
+    c.fill({10, 10}, {19, 29}, red);
+    c.fill({380, 260}, {389, 269}, blue);
+    c.resize(398, 279, row.to, white);
+    ASSERT_EQ(c.width(), 398);
+    const QImage& kept = c.image();
+    ASSERT_EQ(kept.devicePixelRatio(), row.to);
+    ASSERT_EQ(kept.size(),
+              QSize(tk::raster::device_size(398, row.to), tk::raster::device_size(279, row.to)));
+    int wrong = 0;
+    for (int dy = 0; dy < kept.height(); ++dy)
+      for (int dx = 0; dx < kept.width(); ++dx)
+        wrong += color_of(kept.pixel(dx, dy)) != expected(logical(dx, row.to), logical(dy, row.to));
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Where no window manager holds a fixed size, anyone may resize the window;
+// what it drew must not be cut to the smaller size, and the window goes back
+// to the size the game gave it.
+TEST_F(QtBinding, a_window_resized_from_outside_keeps_its_drawing_and_goes_back_to_its_size) {
+  // The sizes the widget took; a resize event's own size may be stale when
+  // the platform resized the window.
+  struct Sizes : QObject {
+    std::vector<QSize> seen;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Resize) seen.push_back(static_cast<QWidget*>(o)->size());
+      return false;
+    }
+  } sizes;
+  tk::Slot<Probe> slot;
+  tk::Window& w = open(slot);
+  QWidget* top = readback::widget(w);
+  const QSize client = top->size();
+  const int right = w.draw_width() - 1, bottom = w.draw_height() - 1;
+  w.fill_box({right - 9, bottom - 9}, {right, bottom}, blue);
+  top->installEventFilter(&sizes);
+  for (const QSize pushed : {QSize(50, 50), client + QSize(40, 30)}) {
+    SCOPED_TRACE(pushed.width());
+    sizes.seen.clear();
+    top->windowHandle()->resize(pushed);
+    const auto was_pushed = [&] {
+      return std::find(sizes.seen.begin(), sizes.seen.end(), pushed) != sizes.seen.end();
+    };
+    const QDeadlineTimer until(5000);
+    while (!until.hasExpired() && !(was_pushed() && top->size() == client))
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(was_pushed()) << "the platform never resized the window";
+    EXPECT_EQ(top->size(), client);
+    EXPECT_EQ(w.draw_width(), right + 1);
+    EXPECT_EQ(w.draw_height(), bottom + 1);
+    EXPECT_EQ(readback::pixel(w, right, bottom), blue);
+    EXPECT_EQ(readback::pixel(w, right - 9, bottom - 9), blue);
+  }
 }
 
 TEST_F(QtBinding, printed_text_hangs_from_its_top_left_corner_with_no_background) {
@@ -318,6 +493,132 @@ TEST_F(QtBinding, alt_and_the_mnemonic_letter_clicks_that_button) {
   EXPECT_EQ(slot->judge_clicks, 0);
 }
 
+// Every button of the game can be pressed from the keyboard, as a message
+// box's are: Return, Enter and Space press the focused one.
+TEST_F(QtBinding, return_enter_and_space_press_the_focused_button_once_a_press) {
+  struct Row {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    bool auto_repeat;
+    int clicks;
+  };
+  const std::vector<Row> rows{
+      {"Return", Qt::Key_Return, {}, false, 1},
+      {"Enter on the keypad", Qt::Key_Enter, Qt::KeypadModifier, false, 1},
+      {"Space", Qt::Key_Space, {}, false, 1},
+      // A held key does not go on pressing the buttons that come up next.
+      {"Return held down", Qt::Key_Return, {}, true, 0},
+  };
+  tk::Slot<Clicks> slot;
+  tk::Lifecycle::dispatch(nullptr, [&] { slot.show(); });
+  QWidget* top = readback::widget(slot->window());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  QWidget* judge = readback::widget(slot->judge);
+  judge->setFocus(Qt::OtherFocusReason);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    slot->memo_clicks = slot->judge_clicks = 0;
+    QKeyEvent press(QEvent::KeyPress, row.key, row.mods, QString(), row.auto_repeat);
+    QKeyEvent release(QEvent::KeyRelease, row.key, row.mods, QString(), row.auto_repeat);
+    QApplication::sendEvent(judge, &press);
+    QApplication::sendEvent(judge, &release);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slot->judge_clicks, row.clicks);
+    EXPECT_EQ(slot->memo_clicks, 0);
+  }
+}
+
+// The board shows its button only after its window has taken the focus; the
+// button takes it then, so that the keyboard reaches it.
+TEST_F(QtBinding, a_button_shown_in_a_window_with_no_focus_takes_it) {
+  tk::Slot<Probe> slot;
+  tk::Window& w = open(slot);
+  tk::Button& b = w.add_button("b");
+  b.move(10, 10, 96, 48);
+  b.set_visible(false);
+  QWidget* top = readback::widget(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  ASSERT_EQ(top->focusWidget(), nullptr);
+  b.set_visible(true);
+  EXPECT_EQ(QApplication::focusWidget(), readback::widget(b));
+}
+
+// A mouse player sees the buttons as they always were; once the keyboard is
+// used, the focused button is marked.
+TEST_F(QtBinding, the_focused_button_is_marked_once_the_keyboard_is_used) {
+  tk::Slot<Clicks> slot;
+  tk::Lifecycle::dispatch(nullptr, [&] { slot.show(); });
+  QWidget* top = readback::widget(slot->window());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  QWidget* memo = readback::widget(slot->memo);
+  QWidget* judge = readback::widget(slot->judge);
+  const auto look_of_judge = [&](QWidget* focus) {
+    focus->setFocus(Qt::OtherFocusReason);
+    return judge->grab().toImage();
+  };
+  const QImage plain = look_of_judge(memo);
+  EXPECT_EQ(look_of_judge(judge), plain) << "marked before any key";
+  QTest::keyClick(judge, Qt::Key_Shift);
+  EXPECT_NE(look_of_judge(judge), plain) << "not marked after a key";
+  EXPECT_EQ(look_of_judge(memo), plain) << "marked without the focus";
+}
+
+// A window with a blinking label over it, like the title window: a click on
+// either starts the game, whatever the label did between press and release.
+struct Blinking : tk::Form {
+  Blinking() : tk::Form(tk::WindowDesign{}) {
+    label.set_caption("Click");
+    label.move(100, 100, 80, 30);
+    label.on_click = [this] { ++label_clicks; };
+    window().on_click = [this] { ++window_clicks; };
+  }
+  void Form_Load() override { window().set_outer_size_twips(300 * 15, 300 * 15); }
+  tk::Label& label = window().add_label("label");
+  int label_clicks = 0, window_clicks = 0;
+};
+
+TEST_F(QtBinding,
+       every_click_on_a_window_or_its_label_counts_once_whatever_the_label_did_meanwhile) {
+  struct Row {
+    const char* name;
+    bool shown_at_press;
+    QPoint press;            // in the window
+    std::vector<bool> then;  // the label's visibility, one change after another
+    QPoint release;
+    int label_clicks, window_clicks;
+  };
+  const QPoint on_label(120, 110), off_label(20, 20);
+  const std::vector<Row> rows{
+      {"on the label", true, on_label, {}, on_label, 1, 0},
+      {"label hidden before the release", true, on_label, {false}, on_label, 1, 0},
+      {"label hidden and shown again meanwhile", true, on_label, {false, true}, on_label, 1, 0},
+      {"pressed on the hidden label's place", false, on_label, {true}, on_label, 0, 1},
+      // As a push button takes it: a press moved off the place before its
+      // release is no click.
+      {"pressed on the label, released elsewhere", true, on_label, {false}, off_label, 0, 0},
+      {"on the window", true, off_label, {}, off_label, 0, 1},
+  };
+  tk::Slot<Blinking> slot;
+  tk::Lifecycle::dispatch(nullptr, [&] { slot.show(); });
+  QWindow* win = readback::widget(slot->window())->windowHandle();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    slot->label.set_visible(row.shown_at_press);
+    slot->label_clicks = slot->window_clicks = 0;
+    QTest::mousePress(win, Qt::LeftButton, {}, row.press);
+    for (const bool visible : row.then) {
+      slot->label.set_visible(visible);
+      QCoreApplication::processEvents();
+    }
+    QTest::mouseRelease(win, Qt::LeftButton, {}, row.release);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slot->label_clicks, row.label_clicks);
+    EXPECT_EQ(slot->window_clicks, row.window_clicks);
+  }
+}
+
 struct Mouse : tk::Form {
   Mouse() : tk::Form(tk::WindowDesign{}) {
     pic.move(20, 20, 50, 50);
@@ -392,6 +693,28 @@ TEST_F(QtBinding, frames_are_fixed_with_a_close_box_and_a_minimize_box_only_when
     EXPECT_EQ(readback::outer_size(slot->window()), QSize(300, 300));
     EXPECT_EQ(slot->window().draw_width(), top->width());
     EXPECT_EQ(slot->window().draw_height(), top->height());
+  }
+}
+
+// An X window manager gives its frame in device pixels; the client area is a
+// whole number of logical ones, so the outer size is met to the device pixel
+// where it can be and missed by one where it cannot (an odd height at 200 %).
+TEST(NativeFrame, the_client_area_comes_nearest_to_the_outer_size_in_device_pixels) {
+  struct Row {
+    const char* name;
+    QSize frame;  // device pixels
+    double ratio;
+    QSize client;
+  };
+  const std::vector<Row> rows{
+      {"100 %", {2, 21}, 1, {398, 279}},
+      {"150 %: 597 or 599 device pixels wide, the larger", {2, 21}, 1.5, {399, 286}},
+      {"200 %: a one-pixel edge is half a logical pixel", {2, 21}, 2, {399, 290}},
+      {"200 %, even frame", {4, 24}, 2, {398, 288}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(qtk::client_within({400, 300}, row.frame, row.ratio), row.client);
   }
 }
 

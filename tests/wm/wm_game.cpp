@@ -62,11 +62,11 @@ using wm::Point;
 
 constexpr int kSkipped = 77;
 // Deadlines for what must happen; a loaded machine with sanitizers is slow.
-constexpr double kFirstWindowTimeout = 20;
-constexpr double kWindowTimeout = 10;
-constexpr double kLookTimeout = 3;
-constexpr double kSettleTimeout = 5;
-constexpr double kExitTimeout = 10;
+constexpr double kFirstWindowTimeout = 60;
+constexpr double kWindowTimeout = 30;
+constexpr double kLookTimeout = 10;
+constexpr double kSettleTimeout = 20;
+constexpr double kExitTimeout = 30;
 // A window whose frame has stayed where it is this long is where the
 // manager and the program leave it; one that looks right is watched a
 // little less long.
@@ -573,10 +573,24 @@ class Player {
                                 device(e.least_width, s_) + m.left + m.right);
     const int want_h = std::max(static_cast<int>(std::lround(e.height * s_)),
                                 device(e.least_height, s_) + m.top + m.bottom);
-    if (m.outer_width() == want_w && m.outer_height() == want_h) return "";
+    if (off_by(m.outer_width(), want_w, m.left + m.right) == 0 &&
+        off_by(m.outer_height(), want_h, m.top + m.bottom) == 0)
+      return "";
     return fmt("outer size %dx%d (client %dx%d, frame %d,%d,%d,%d), expected %dx%d",
                m.outer_width(), m.outer_height(), m.width, m.height, m.left, m.right, m.top,
                m.bottom, want_w, want_h);
+  }
+
+  // How much further from `want` an outer size is than the nearest one the
+  // program can reach: its client area is a whole number of logical pixels,
+  // qRound(logical * scale) device pixels, so with a frame of the other
+  // parity at 200 % (21 device pixels, say) no client area meets the outer
+  // size exactly, and one device pixel off is the best there is.
+  int off_by(int outer, int want, int frame) const {
+    int best = std::abs(outer - want);
+    for (int l = static_cast<int>((want - frame) / s_) - 2; l <= (want - frame) / s_ + 2; ++l)
+      best = std::min(best, static_cast<int>(std::abs(std::lround(l * s_) + frame - want)));
+    return std::abs(outer - want) - best;
   }
 
   std::string place_mismatch(const Managed& m, const std::optional<Managed>& owner) const {

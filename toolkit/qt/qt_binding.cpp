@@ -9,6 +9,7 @@
 #include <QProxyStyle>
 
 #include "toolkit/form.h"
+#include "toolkit/qt/qt_focus_marks.h"
 #include "toolkit/qt/qt_images.h"
 #include "toolkit/qt/qt_message_box.h"
 #include "toolkit/qt/qt_window.h"
@@ -44,7 +45,7 @@ void prepare_application(QApplication& app) {
   if (!icon.isNull()) app.setWindowIcon(icon);
 }
 
-Binding::Binding() { tk::set_platform(this); }
+Binding::Binding() : focus_marks_(std::make_unique<FocusMarks>()) { tk::set_platform(this); }
 
 Binding::~Binding() {
   tk::Lifecycle::reset();

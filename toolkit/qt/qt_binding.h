@@ -43,6 +43,7 @@ class Binding : public tk::Platform {
 
  private:
   QObject context_;  // deferred work dies with the binding
+  std::unique_ptr<QObject> focus_marks_;
   bool ended_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "toolkit/qt/qt_button.h"
 
+#include <QKeyEvent>
+
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_fonts.h"
 #include "toolkit/qt/qt_text.h"
@@ -7,8 +9,20 @@
 
 namespace qtk {
 
+// Outside a dialog a QPushButton leaves Return and Enter alone. They press it
+// at once, as a dialog's default button is pressed; a key held down presses
+// nothing more, or it would go on to the buttons that the press brings up.
+void ButtonWidget::keyPressEvent(QKeyEvent* e) {
+  if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) {
+    QPushButton::keyPressEvent(e);
+    return;
+  }
+  e->accept();
+  if (!e->isAutoRepeat()) click();
+}
+
 Button::Button(Window& owner, const std::string& name)
-    : Control(owner, name, new QPushButton(owner.client())), font_(owner.design().font) {
+    : Control(owner, name, new ButtonWidget(owner.client())), font_(owner.design().font) {
   QObject::connect(&w(), &QPushButton::clicked, &w(), [this] {
     tk::Lifecycle::input(owner_, [this] {
       if (on_click) on_click();
@@ -19,6 +33,14 @@ Button::Button(Window& owner, const std::string& name)
 void Button::set_caption(const std::string& text) {
   caption_ = text;
   w().setText(to_qt(text));
+}
+
+// A window gives the focus to its first control that takes it when it is
+// activated; the board's button is hidden then and shown later, so it takes
+// the focus itself where no control has it, and Return reaches it.
+void Button::set_visible(bool visible) {
+  Control::set_visible(visible);
+  if (visible && !w().window()->focusWidget()) w().setFocus(Qt::OtherFocusReason);
 }
 
 void Button::set_font(const tk::Font& f) {

@@ -1,4 +1,5 @@
-// A push button: a QPushButton, whose "&" mnemonics Qt handles itself.
+// A push button: a QPushButton, whose "&" mnemonics Qt handles itself, and
+// which Return and Enter press when it has the focus, as Space does.
 #pragma once
 
 #include <QPushButton>
@@ -7,13 +8,22 @@
 
 namespace qtk {
 
-class Button : public Control<tk::Button, QPushButton> {
+class ButtonWidget : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+class Button : public Control<tk::Button, ButtonWidget> {
  public:
   Button(Window& owner, const std::string& name);
   void set_caption(const std::string& text) override;
   std::string caption() const override { return caption_; }
   void set_font(const tk::Font& f) override;
   tk::Font font() const override { return font_; }
+  void set_visible(bool visible) override;
 
  private:
   std::string caption_;

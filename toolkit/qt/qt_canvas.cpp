@@ -40,18 +40,21 @@ void Canvas::resize(int width, int height, double ratio, tk::Color background) {
   QImage next(std::max(1, device_size(width, ratio)), std::max(1, device_size(height, ratio)),
               QImage::Format_RGB32);
   next.fill(rgb(background));
-  {  // the painter ends before the image moves
-    QPainter p(&next);
-    if (ratio == ratio_) {
-      p.drawImage(QPoint(0, 0), image_);
-    } else {
-      const QSize scaled(tk::raster::device_floor(image_.width() * ratio / ratio_),
-                         tk::raster::device_floor(image_.height() * ratio / ratio_));
-      p.drawImage(QPoint(0, 0),
-                  image_.scaled(scaled, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    }
-  }
+  // The ratio goes on before anything is copied: a painter on an image still
+  // at ratio 1 would draw the old image at half its size at 200 %.
   next.setDevicePixelRatio(ratio);
+  if (ratio == ratio_) {
+    // Device pixel for device pixel: exact, whatever the ratio.
+    const int w = std::min(next.width(), image_.width());
+    const int h = std::min(next.height(), image_.height());
+    for (int y = 0; y < h; ++y)
+      std::copy_n(reinterpret_cast<const QRgb*>(image_.constScanLine(y)), w,
+                  reinterpret_cast<QRgb*>(next.scanLine(y)));
+  } else {
+    // Both images at their own ratios: the old drawing keeps its logical size.
+    QPainter p(&next);
+    p.drawImage(QPointF(0, 0), image_);
+  }
   image_ = std::move(next);
   width_ = width;
   height_ = height;

@@ -9,10 +9,29 @@
 
 namespace qtk {
 
-void LabelWidget::mousePressEvent(QMouseEvent* e) { click_.press(e); }
+void LabelWidget::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  if (e->button() != Qt::LeftButton || !window()->windowHandle()) return;
+  watched_ = window()->windowHandle();
+  watched_->installEventFilter(this);
+}
 
-void LabelWidget::mouseReleaseEvent(QMouseEvent* e) {
-  if (click_.release(e, *this) && clicked) clicked();
+// The window's filter below decides; the label only keeps the release from
+// reaching the window behind it.
+void LabelWidget::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
+
+// A click as a push button takes it, the left button released over the place
+// where it was pressed, whether the label is still shown there or not.
+bool LabelWidget::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != watched_ || e->type() != QEvent::MouseButtonRelease) return false;
+  const auto* m = static_cast<QMouseEvent*>(e);
+  if (m->button() != Qt::LeftButton) return false;
+  watched_->removeEventFilter(this);
+  watched_ = nullptr;
+  // The window's coordinates are those of its top-level widget.
+  const QPoint at = mapFrom(window(), m->position().toPoint());
+  if (rect().contains(at) && clicked) clicked();
+  return false;
 }
 
 Label::Label(Window& owner, const std::string& name)

@@ -2,13 +2,17 @@
 #pragma once
 
 #include <QLabel>
+#include <QPointer>
+#include <QWindow>
 #include <functional>
 
 #include "toolkit/qt/qt_control.h"
 
 namespace qtk {
 
-// A QLabel that takes its clicks instead of passing them to the window.
+// A QLabel that takes its clicks instead of passing them to the window. The
+// release is watched on the window: Qt drops it when the label was hidden
+// after the press (a blink), and the click would be lost.
 class LabelWidget : public QLabel {
  public:
   using QLabel::QLabel;
@@ -17,9 +21,10 @@ class LabelWidget : public QLabel {
  protected:
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  ClickTracker click_;
+  QPointer<QWindow> watched_;  // the window whose next release ends the press
 };
 
 class Label : public Control<tk::Label, LabelWidget> {

@@ -1,6 +1,7 @@
 #include "toolkit/qt/qt_message_box.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
@@ -9,12 +10,23 @@
 
 #include "toolkit/qt/qt_frame.h"
 #include "toolkit/qt/qt_placement.h"
+#include "toolkit/qt/qt_message_box_widget.h"
 #include "toolkit/qt/qt_text.h"
 
 namespace qtk {
 namespace {
 
 constexpr const char* text_property = "pennavel_text";
+
+// A window manager gives the focus back to the box's owner when the box goes;
+// with none, the X server gives it to the root window, and keys and the
+// owner's mnemonics reach nothing until the mouse is used. Unless the player
+// went to another window meanwhile, the owner takes it back.
+void give_focus_back(QWidget* owner, const QWidget* box) {
+  if (!owner || !owner->isVisible()) return;
+  const QWidget* active = QApplication::activeWindow();
+  if (!active || active == box) owner->activateWindow();
+}
 
 }  // namespace
 
@@ -23,7 +35,8 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
   // On the heap: the owner deletes its children when the process is torn
   // down from inside the box (the X connection lost), and a box on the stack
   // would then be freed twice.
-  QPointer<QMessageBox> box = new QMessageBox(owner);
+  auto* const made = new MessageBoxWidget(owner);
+  QPointer<QMessageBox> box = made;
   new FrameKeeper(*box, {});  // no minimize box, not in the taskbar
   box->setIcon(QMessageBox::NoIcon);
   box->setWindowTitle(to_qt(title));
@@ -45,11 +58,13 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
   }
   // No icons on the buttons either, whatever the desktop theme likes.
   for (QAbstractButton* b : box->buttons()) b->setIcon(QIcon());
+  made->fit_lines();
   // Qt centres the box before the manager has framed it and before it has
   // grown to its text.
   keep_centred(*box, owner);
   box->exec();
   if (!box) return buttons == tk::Buttons::ok ? tk::vbOK : tk::vbNo;
+  give_focus_back(owner, box);
   const std::unique_ptr<QMessageBox> done(box.data());
   if (buttons == tk::Buttons::ok) return tk::vbOK;
   QAbstractButton* clicked = done->clickedButton();

@@ -1,9 +1,8 @@
 #include "toolkit/qt/qt_picture.h"
 
-#include <qdrawutil.h>
-
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_fonts.h"
@@ -21,14 +20,29 @@ void PictureWidget::paintEvent(QPaintEvent*) {
   owner_.follow_ratio();
   QPainter p(this);
   const int b = tk::border_width(owner_.border());
+  // Strips, not a pen, so that each line stays one logical pixel wide and
+  // covers every device pixel of it at any ratio: qDrawWinPanel's pen lines
+  // leave some unpainted at 200 %, and they show whatever was there before.
+  const int w = width(), h = height();
   if (owner_.border() == tk::Border::flat) {
-    // Strips, not a pen, so the line stays one pixel wide at any ratio.
-    const int w = width(), h = height();
     for (const QRect r :
          {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
       p.fillRect(r, Qt::black);
   } else if (owner_.border() == tk::Border::sunken) {
-    qDrawWinPanel(&p, rect(), palette(), true);
+    // A client edge: dark over light outside, the shadow over the midlight
+    // inside; the bottom and right strips go over the corners.
+    const QPalette& pal = palette();
+    const std::pair<QRect, QPalette::ColorRole> strips[] = {
+        {QRect(0, 0, w - 1, 1), QPalette::Dark},
+        {QRect(0, 0, 1, h - 1), QPalette::Dark},
+        {QRect(0, h - 1, w, 1), QPalette::Light},
+        {QRect(w - 1, 0, 1, h), QPalette::Light},
+        {QRect(1, 1, w - 3, 1), QPalette::Shadow},
+        {QRect(1, 1, 1, h - 3), QPalette::Shadow},
+        {QRect(1, h - 2, w - 2, 1), QPalette::Midlight},
+        {QRect(w - 2, 1, 1, h - 2), QPalette::Midlight},
+    };
+    for (const auto& [r, role] : strips) p.fillRect(r, pal.color(role));
   }
   const Canvas& c = owner_.canvas();
   if (c.blank())

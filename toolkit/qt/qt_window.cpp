@@ -18,6 +18,7 @@
 #include "toolkit/qt/qt_fonts.h"
 #include "toolkit/qt/qt_images.h"
 #include "toolkit/qt/qt_label.h"
+#include "toolkit/qt/qt_native_frame.h"
 #include "toolkit/qt/qt_picture.h"
 #include "toolkit/qt/qt_placement.h"
 #include "toolkit/qt/qt_text.h"
@@ -87,7 +88,7 @@ void WindowWidget::moveEvent(QMoveEvent* e) {
 
 void WindowWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  owner_.fit_canvas();
+  owner_.keep_size();
 }
 
 void WindowWidget::showEvent(QShowEvent* e) {
@@ -170,15 +171,40 @@ QSize Window::least_client() const {
 }
 
 void Window::apply_size() {
-  const QSize client = (outer_ - frame_).expandedTo(least_client());
-  widget_->setFixedSize(client);
+  client_ = (outer_ - frame_).expandedTo(least_client());
+  widget_->setFixedSize(client_);
+  // Qt asks the window manager for sizes in steps of one logical pixel,
+  // two device pixels at 150 %, counted from the base size: from zero, an
+  // odd number of device pixels is refused. Counted from the size itself,
+  // it is the one size allowed.
+  widget_->setBaseSize(client_);
   keeper_->fixed();
   fit_canvas();
 }
 
 void Window::fit_canvas() {
-  canvas_.resize(widget_->width(), widget_->height(), widget_->devicePixelRatioF(),
+  canvas_.resize(client_.width(), client_.height(), widget_->devicePixelRatioF(),
                  design_.background);
+}
+
+// A fixed size is only a hint: with no window manager to hold it, anyone may
+// resize the window (xdotool windowsize does). The drawing is kept whole
+// meanwhile, and the size goes back; a manager that insists on its own size
+// has it after a few tries, and the window shows the drawing's top-left part.
+void Window::keep_size() {
+  // Maximized or full screen, the window must take the size it is given (a
+  // Wayland compositor ends a client that does not); the frame keeper puts
+  // the state back, and the size follows.
+  if (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  if (widget_->size() == client_) {
+    undone_resizes_ = 0;
+    return;
+  }
+  if (undone_resizes_ >= 3) return;
+  ++undone_resizes_;
+  QTimer::singleShot(0, widget_.get(), [this] {
+    if (widget_->size() != client_) widget_->resize(client_);
+  });
 }
 
 QSize Window::reported_frame() const {
@@ -190,6 +216,13 @@ QSize Window::reported_frame() const {
   if (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return frame_;
   const QMargins m = handle->frameMargins();
   if (framed_ && m.isNull()) return frame_;
+  // In device pixels where the manager says so: the client area that comes
+  // nearest to the outer size is then known to the device pixel.
+  if (const auto device = native_frame(*widget_); device && !m.isNull())
+    return outer_ -
+           client_within(outer_,
+                         {device->left() + device->right(), device->top() + device->bottom()},
+                         widget_->devicePixelRatioF());
   return {m.left() + m.right(), m.top() + m.bottom()};
 }
 
@@ -249,10 +282,11 @@ void Window::paint(QWidget& on) {
   if (reported_frame() != frame_) QTimer::singleShot(0, widget_.get(), [this] { fit_frame(); });
   if (on.devicePixelRatioF() != canvas_.ratio()) fit_canvas();
   QPainter p(&on);
-  if (canvas_.blank())
-    p.fillRect(on.rect(), to_qt(canvas_.background()));
-  else
-    p.drawImage(QPointF(0, 0), canvas_.image());
+  // The background first: the image has whole device pixels of whole logical
+  // ones, and a widget of 399 logical pixels at 150 % is 599 device pixels
+  // wide where the image is 598; or the widget was pushed to another size.
+  p.fillRect(on.rect(), to_qt(canvas_.background()));
+  if (!canvas_.blank()) p.drawImage(QPointF(0, 0), canvas_.image());
 }
 
 void Window::clear() {

@@ -74,6 +74,8 @@ class Window : public tk::Window, public HasCanvas {
   // platform reports now.
   void fit_frame();
   void fit_canvas();
+  // Undoes a resize that came from outside.
+  void keep_size();
 
  protected:
   void draw_line(tk::Point a, tk::Point b, tk::Color c) override;
@@ -93,6 +95,10 @@ class Window : public tk::Window, public HasCanvas {
   QSize frame_{0, 0};
   bool framed_ = false;    // a frame was reported since the window was shown
   bool centring_ = false;  // kept centred from its first showing on
+  // The client area the outer size and the frame give: the widget's fixed
+  // size and the retained image's, whatever size the widget is pushed to.
+  QSize client_{1, 1};
+  int undone_resizes_ = 0;  // in a row, without the size coming back
   QPointer<QWidget> placed_on_;
   QEventLoop* modal_loop_ = nullptr;
   Canvas canvas_;

@@ -1,0 +1,24 @@
+// The window manager's frame round a top-level window in device pixels, as
+// X11 managers publish it. Qt gives it in logical pixels only, each side
+// rounded on its own: at 200 % a one-pixel edge reads as a whole logical
+// pixel, and a client area sized from it comes out short.
+#pragma once
+
+#include <QMargins>
+#include <QSize>
+#include <optional>
+
+class QWidget;
+
+namespace qtk {
+
+// _NET_FRAME_EXTENTS of the widget's window; nothing off X11 or before the
+// manager has set it.
+std::optional<QMargins> native_frame(const QWidget& top_level);
+
+// The logical client size whose device size, with `frame` device pixels
+// round it, comes nearest to `outer` logical pixels at `ratio`; the larger
+// of two equally near.
+QSize client_within(QSize outer, QSize frame, double ratio);
+
+}  // namespace qtk
