@@ -93,9 +93,9 @@ TEST(Fonts, every_face_the_game_names_is_drawn_by_an_installed_face_of_its_kind)
       {"countdown", {"ＭＳ Ｐゴシック", 24, true}, "30", proportional_ja},
       {"scene text", {"ＭＳ Ｐゴシック", 12, true}, "彼女の名はオルナ。", proportional_ja},
       {"results window", {"ＭＳ ゴシック", 12, true}, "報酬 完成度 1250 pts", fixed_ja},
-      // The default face is the desktop's; Japanese in it must still find a
-      // Japanese face rather than empty boxes.
-      {"default face, Japanese", {"", 9, false}, "憶えた！判定", japanese},
+      // Text that names no face is in a Japanese Gothic, the cross on the
+      // board among it.
+      {"default face, Japanese", {"", 9, false}, "憶えた！判定×", japanese},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.role);
@@ -107,7 +107,7 @@ TEST(Fonts, every_face_the_game_names_is_drawn_by_an_installed_face_of_its_kind)
     const Families faces = drawing_faces(f, row.text);
     EXPECT_TRUE(within(faces, row.allowed)) << names(faces);
   }
-  // The desktop's own face is whatever it is, but installed.
+  // Whichever Japanese Gothic it is, it is installed.
   const QString family = QFontInfo(qtk::to_qfont({"", 9, false})).family();
   EXPECT_TRUE(QFontDatabase::families().contains(family)) << family.toStdString();
 }

@@ -414,6 +414,38 @@ TEST_F(QtBinding, printed_text_hangs_from_its_top_left_corner_with_no_background
   EXPECT_NEAR(y0, 20 + m.ascent() - m.capHeight(), 1);
 }
 
+// The board's cross: "×" at 18 points, bold, in the face of text that names
+// none, printed from (32c + 4, 32r + 4) of its panel. Full-width, it stands in
+// the middle of the panel's 28 x 28 fill; in a Latin face it is a small glyph
+// low and to the left, in a proportional Japanese one two pixels left.
+TEST_F(QtBinding, a_cross_in_the_default_face_stands_in_the_middle_of_its_panel) {
+  tk::Slot<Probe> slot;
+  tk::Picture& p = open(slot).add_picture("Panel");
+  p.move(16, 48, 162, 162);
+  p.clear();
+  p.set_fore_color(black);
+  p.set_font({"", 18, true});
+  const QImage& kept = readback::retained(p);
+  const double r = readback::ratio(p);
+  for (const int panel : {0, 12, 24}) {
+    SCOPED_TRACE(panel);
+    const int left = 32 * (panel % 5), top = 32 * (panel / 5);
+    p.set_current(left + 4, top + 4);
+    p.print("×");
+    QRect ink;
+    for (int dy = 0; dy < kept.height(); ++dy)
+      for (int dx = 0; dx < kept.width(); ++dx)
+        if (qGray(kept.pixel(dx, dy)) < 128 && logical(dx, r) / 32 == panel % 5 &&
+            logical(dy, r) / 32 == panel / 5)
+          ink |= QRect(dx, dy, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    const QRectF logical_ink(ink.left() / r, ink.top() / r, ink.width() / r, ink.height() / r);
+    EXPECT_NEAR(logical_ink.center().x(), left + 16, 1);
+    EXPECT_NEAR(logical_ink.center().y(), top + 16, 1);
+    EXPECT_TRUE(QRectF(left + 2, top + 2, 28, 28).contains(logical_ink)) << "outside its panel";
+  }
+}
+
 // ---- controls ----------------------------------------------------------------
 
 TEST_F(QtBinding, label_breaks_at_cr_and_shows_markup_as_plain_text) {
@@ -439,7 +471,10 @@ TEST_F(QtBinding, named_faces_resolve_to_installed_stand_ins_at_96_dpi_pixel_siz
       {{"ＭＳ ゴシック", 12, true},
        {"ＭＳ ゴシック", "IPAGothic", "TakaoGothic", "VL Gothic", "Noto Sans Mono CJK JP"},
        16},
-      {{"", 9, false}, {QFontInfo(QApplication::font()).family()}, 12},
+      // Text that names no face: a Japanese Gothic.
+      {{"", 9, false},
+       {"ＭＳ Ｐゴシック", "IPAGothic", "TakaoGothic", "IPAPGothic", "Noto Sans CJK JP"},
+       12},
   };
   tk::Slot<Probe> slot;
   tk::Window& w = open(slot);

@@ -10,6 +10,7 @@
 
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_focus_marks.h"
+#include "toolkit/qt/qt_fonts.h"
 #include "toolkit/qt/qt_images.h"
 #include "toolkit/qt/qt_message_box.h"
 #include "toolkit/qt/qt_window.h"
@@ -40,6 +41,9 @@ void prepare_application(QApplication& app) {
   QCoreApplication::setQuitLockEnabled(false);
   QGuiApplication::setDesktopFileName(QString::fromLatin1(desktop_id));
   QApplication::setStyle(new NoButtonIconsStyle);  // the application owns it
+  // What Qt draws itself, the message boxes above all, in the face of text
+  // that names none.
+  QApplication::setFont(to_qfont({}));
   // Message boxes take the application's icon.
   const QIcon icon = named_icon("icon");
   if (!icon.isNull()) app.setWindowIcon(icon);

@@ -35,9 +35,17 @@ QStringList font_families(const std::string& face) {
       {"ＭＳ ゴシック",
        {"ＭＳ ゴシック", "MS Gothic", "IPAGothic", "TakaoGothic", "VL Gothic",
         "Noto Sans Mono CJK JP"}},
+      // Text that names no face is in a Japanese Gothic, as on the desktop
+      // the game was made for, whose default face is the proportional one:
+      // there "×" is full-width and stands in the middle of the panel it is
+      // printed on. IPAPGothic narrows it to five sixths and sets it two
+      // pixels left of the middle at 18 points; IPAGothic, whose kana and
+      // symbols keep their full width, stands in for it first.
+      {"",
+       {"ＭＳ Ｐゴシック", "MS PGothic", "IPAGothic", "TakaoGothic", "IPAPGothic",
+        "Noto Sans CJK JP"}},
   };
   static std::map<std::string, QStringList> resolved;
-  if (face.empty()) return {};
   const auto it = stand_ins.find(face);
   if (it == stand_ins.end()) return {to_qt(face)};
   auto [r, fresh] = resolved.try_emplace(face);

@@ -10,8 +10,8 @@
 
 namespace qtk {
 
-// The faces tried for a designer's face name, in order; empty for the default
-// user-interface face.
+// The faces tried for a designer's face name, in order; for no name, those
+// of a Japanese Gothic.
 QStringList font_families(const std::string& face);
 // Point sizes are taken at 96 dpi, so layouts are in device-independent pixels.
 int font_pixel_size(double points);
