@@ -59,18 +59,8 @@ XDisplay::XDisplay(const std::string& name) {
 XDisplay::~XDisplay() { XCloseDisplay(dpy_); }
 
 std::string XDisplay::window_name(Window w) {
-  for (const Atom property : {net_wm_name_, static_cast<Atom>(XA_WM_NAME)}) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int ok = XGetWindowProperty(dpy_, w, property, 0, 1024, False, AnyPropertyType, &type,
-                                      &format, &count, &after, &data);
-    std::string name;
-    if (ok == Success && data && format == 8) name.assign(reinterpret_cast<char*>(data), count);
-    if (data) XFree(data);
-    if (!name.empty()) return name;
-  }
+  for (const Atom property : {net_wm_name_, static_cast<Atom>(XA_WM_NAME)})
+    if (std::string name = text_property(dpy_, w, property); !name.empty()) return name;
   return "";
 }
 
@@ -93,18 +83,7 @@ std::vector<TopWindow> XDisplay::top_windows() {
 }
 
 std::optional<Image> XDisplay::grab_area(Drawable d, int x, int y, int width, int height) {
-  XImage* xi = XGetImage(dpy_, d, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                         AllPlanes, ZPixmap);
-  if (!xi) return std::nullopt;
-  Image image(width, height);
-  for (int row = 0; row < height; ++row)
-    for (int col = 0; col < width; ++col) {
-      const unsigned long p = XGetPixel(xi, col, row);
-      image.set(col, row,
-                {channel(p, xi->red_mask), channel(p, xi->green_mask), channel(p, xi->blue_mask)});
-    }
-  XDestroyImage(xi);
-  return image;
+  return ::grab_area(dpy_, d, x, y, width, height);
 }
 
 std::optional<Image> XDisplay::grab(const TopWindow& w) {
@@ -186,4 +165,34 @@ bool manager_frames_new_windows(Display* dpy, int ms) {
     if (done) return true;
   }
   return false;
+}
+
+std::optional<Image> grab_area(Display* dpy, Drawable d, int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  XImage* xi = XGetImage(dpy, d, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                         AllPlanes, ZPixmap);
+  if (!xi) return std::nullopt;
+  Image image(width, height);
+  for (int row = 0; row < height; ++row)
+    for (int col = 0; col < width; ++col) {
+      const unsigned long p = XGetPixel(xi, col, row);
+      image.set(col, row,
+                {channel(p, xi->red_mask), channel(p, xi->green_mask), channel(p, xi->blue_mask)});
+    }
+  XDestroyImage(xi);
+  return image;
+}
+
+std::string text_property(Display* dpy, Window w, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(dpy, w, property, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 8)
+    text.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  return text;
 }

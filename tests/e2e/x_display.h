@@ -26,6 +26,13 @@ std::string to_string(Rgb c);
 // that the manager is at work.
 bool manager_frames_new_windows(Display* dpy, int ms);
 
+class Image;
+// A rectangle of a window or of the root, as its pixels are now; nothing for
+// an empty rectangle or one the server cannot read.
+std::optional<Image> grab_area(Display* dpy, Drawable d, int x, int y, int width, int height);
+// A text property of a window (_NET_WM_NAME, WM_NAME); "" where it has none.
+std::string text_property(Display* dpy, Window w, Atom property);
+
 // A mapped top-level window as the server reports it.
 struct TopWindow {
   Window id = 0;

@@ -4,7 +4,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <bit>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -14,43 +13,6 @@ namespace {
 // Windows come and go while we look at them; a request about one that has
 // just gone fails, which the default handler would turn into an exit.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
-
-std::uint8_t channel(unsigned long pixel, unsigned long mask) {
-  if (mask == 0) return 0;
-  const int shift = std::countr_zero(mask);
-  const unsigned long max = mask >> shift;
-  return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
-}
-
-std::optional<Image> grab_area(Display* dpy, Drawable d, int x, int y, int width, int height) {
-  if (width <= 0 || height <= 0) return std::nullopt;
-  XImage* xi = XGetImage(dpy, d, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                         AllPlanes, ZPixmap);
-  if (!xi) return std::nullopt;
-  Image image(width, height);
-  for (int row = 0; row < height; ++row)
-    for (int col = 0; col < width; ++col) {
-      const unsigned long p = XGetPixel(xi, col, row);
-      image.set(col, row,
-                {channel(p, xi->red_mask), channel(p, xi->green_mask), channel(p, xi->blue_mask)});
-    }
-  XDestroyImage(xi);
-  return image;
-}
-
-std::string text_property(Display* dpy, Window w, Atom property) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string text;
-  if (XGetWindowProperty(dpy, w, property, 0, 1024, False, AnyPropertyType, &type, &format, &count,
-                         &after, &data) == Success &&
-      data && format == 8)
-    text.assign(reinterpret_cast<char*>(data), count);
-  if (data) XFree(data);
-  return text;
-}
 
 }  // namespace
 
