@@ -31,7 +31,10 @@ class Centring : public QObject {
     top.installEventFilter(this);
     settling_.setInterval(25);
     QObject::connect(&settling_, &QTimer::timeout, this, [this] {
-      if (++looks_ > settling_looks) settling_.stop();
+      // Settled once it has stayed where it was sent for a while after the
+      // first seconds: on a loaded machine the manager's answers come late.
+      ++looks_;
+      if (looks_ > most_looks || (looks_ > settling_looks && calm_ > calm_looks)) settling_.stop();
       recentre();
     });
   }
@@ -47,7 +50,7 @@ class Centring : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (watched == &top_) switch (e->type()) {
         case QEvent::Show:
-          looks_ = 0;
+          looks_ = calm_ = 0;
           settling_.start();
           [[fallthrough]];
         case QEvent::Paint:
@@ -63,7 +66,9 @@ class Centring : public QObject {
   }
 
  private:
-  static constexpr int settling_looks = 120;  // three seconds
+  static constexpr int settling_looks = 120;  // three seconds at the least
+  static constexpr int calm_looks = 40;       // a second where it was sent
+  static constexpr int most_looks = 800;      // twenty seconds at the most
 
   struct Key {
     QMargins margins{-1, -1, -1, -1};
@@ -88,7 +93,11 @@ class Centring : public QObject {
     // takes for the window's place, and a second request to go where Qt
     // believes the window is already would never be sent.
     const bool astray = settling && frame_rect(top_).topLeft() != centred(top_, now.outer, owner_);
-    if (now == centred_ && !astray) return;
+    if (now == centred_ && !astray) {
+      ++calm_;
+      return;
+    }
+    calm_ = 0;
     recentre_now();
   }
 
@@ -96,6 +105,7 @@ class Centring : public QObject {
   QPointer<const QWidget> owner_;
   QTimer settling_;
   int looks_ = 0;
+  int calm_ = 0;  // looks in a row that found it where it was sent
   Key centred_;
 };
 
