@@ -23,6 +23,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -114,6 +115,33 @@ class Desk {
     return result;
   }
 
+  // For a failure's message: every top-level window, mapped or not, with the
+  // manager's list.
+  std::string survey() {
+    std::string s = "clients:";
+    for (const long id : cardinals(DefaultRootWindow(dpy_), client_list_, XA_WINDOW))
+      s += " " + std::to_string(id);
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    s += "; root children:";
+    if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n))
+      for (unsigned int i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy_, children[i], &a)) continue;
+        const std::string nm = name(children[i]);
+        s += " " + std::to_string(children[i]) + (nm.empty() ? "" : " \"" + nm + "\"") +
+             (a.map_state == IsViewable ? " mapped " : " unmapped ") + size_text(a.width, a.height);
+        Window r2, p2, *kids = nullptr;
+        unsigned int k = 0;
+        if (XQueryTree(dpy_, children[i], &r2, &p2, &kids, &k))
+          for (unsigned int j = 0; j < k; ++j)
+            if (const std::string kn = name(kids[j]); !kn.empty()) s += " [child \"" + kn + "\"]";
+        if (kids) XFree(kids);
+      }
+    if (children) XFree(children);
+    return s;
+  }
+
   // Left, right, top, bottom, in device pixels; nothing before the manager set it.
   std::optional<std::vector<long>> frame(Window id) {
     std::vector<long> v = cardinals(id, frame_extents_);
@@ -203,12 +231,18 @@ class Desk {
 // One run of the game on a server of its own, with or without openbox.
 class Run {
  public:
-  Run(const std::string& game, double scale, bool manager)
+  // The manager's messages go to `manager_log`.
+  Run(const std::string& game, double scale, bool manager, const std::string& manager_log = "")
       : scale_(scale), x_(server_.display()), desk_(server_.display()) {
     set_game_environment(server_.display(), runtime_);
     if (manager) {
-      manager_ = start_child({"openbox", "--sm-disable"}, "");
-      wait("openbox to start", [&] { return desk_.manager_running(); });
+      // Openbox owns the screen before it has finished starting, and a window
+      // mapped meanwhile may never be managed: the game starts once openbox
+      // runs its start-up command.
+      const std::string ready = runtime_.path() + "/manager-ready";
+      manager_ =
+          start_child({"openbox", "--sm-disable", "--startup", "touch " + ready}, manager_log);
+      wait("openbox to start", [&] { return access(ready.c_str(), F_OK) == 0; });
     }
     char text[16];
     std::snprintf(text, sizeof text, "%g", scale);
@@ -226,6 +260,9 @@ class Run {
       if (game_)
         if (const auto status = game_->poll())
           throw Failure("the game " + describe_status(*status) + " while waiting for " + what);
+      if (manager_)
+        if (const auto status = manager_->poll())
+          throw Failure("openbox " + describe_status(*status) + " while waiting for " + what);
       if (seconds_since(start) > timeout)
         throw Failure("waited " + std::to_string(static_cast<int>(timeout)) + " s for " + what);
       pause_ms(20);
@@ -246,9 +283,17 @@ class Run {
   TopWindow wait_for(const std::string& caption, int width = 0, int height = 0,
                      double timeout = kTimeout) {
     std::optional<TopWindow> w;
-    wait(
-        "a window \"" + caption + "\"" + (width ? " of " + size_text(width, height) : ""),
-        [&] { return (w = find(caption, width, height)).has_value(); }, timeout);
+    try {
+      wait(
+          "a window \"" + caption + "\"" + (width ? " of " + size_text(width, height) : ""),
+          [&] { return (w = find(caption, width, height)).has_value(); }, timeout);
+    } catch (const Failure& f) {
+      std::string seen;
+      for (const TopWindow& c : desk_.clients())
+        seen += " \"" + c.name + "\" " + size_text(c.width, c.height);
+      throw Failure(f.what() + std::string("; on screen:") + (seen.empty() ? " nothing" : seen) +
+                    "; " + desk_.survey());
+    }
     return *w;
   }
 
@@ -336,7 +381,7 @@ void framed(const std::string& game, double scale, const std::string& shots) {
     run.wait_for("Pennavel", 400, 300, kFirstWindowTimeout);
     bare = run.settled("Pennavel", title_label(run));
   }
-  Run run(game, scale, true);
+  Run run(game, scale, true, shots + "/openbox-" + std::to_string(scale) + ".log");
   const TopWindow first = run.wait_for("Pennavel", 0, 0, kFirstWindowTimeout);
   // The manager's frame comes after the window is shown; the client area
   // shrinks to make room for it.
