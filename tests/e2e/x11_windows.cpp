@@ -238,11 +238,9 @@ class Run {
     if (manager) {
       // Openbox owns the screen before it has finished starting, and a window
       // mapped meanwhile may never be managed: the game starts once openbox
-      // runs its start-up command.
-      const std::string ready = runtime_.path() + "/manager-ready";
-      manager_ =
-          start_child({"openbox", "--sm-disable", "--startup", "touch " + ready}, manager_log);
-      wait("openbox to start", [&] { return access(ready.c_str(), F_OK) == 0; });
+      // frames a window of its own.
+      manager_ = start_child({"openbox", "--sm-disable"}, manager_log);
+      wait("openbox to start", [&] { return x_.manager_frames_new_windows(1000); });
     }
     char text[16];
     std::snprintf(text, sizeof text, "%g", scale);

@@ -19,20 +19,6 @@ struct Rgb {
 
 std::string to_string(Rgb c);
 
-// Waits until a window manager frames a window mapped now (it sets
-// _NET_FRAME_EXTENTS), at most ms milliseconds. A manager names itself on the
-// root window before its start-up is over, and one (openbox) drops a window
-// mapped in between: a probe window, mapped again until it is framed, tells
-// that the manager is at work.
-bool manager_frames_new_windows(Display* dpy, int ms);
-
-class Image;
-// A rectangle of a window or of the root, as its pixels are now; nothing for
-// an empty rectangle or one the server cannot read.
-std::optional<Image> grab_area(Display* dpy, Drawable d, int x, int y, int width, int height);
-// A text property of a window (_NET_WM_NAME, WM_NAME); "" where it has none.
-std::string text_property(Display* dpy, Window w, Atom property);
-
 // A mapped top-level window as the server reports it.
 struct TopWindow {
   Window id = 0;
@@ -57,6 +43,19 @@ class Image {
   std::vector<Rgb> pixels_;
 };
 
+// A rectangle of a window or of the root, as its pixels are now; nothing for
+// an empty rectangle or one the server cannot read.
+std::optional<Image> grab_area(Display* dpy, Drawable d, int x, int y, int width, int height);
+// A text property of a window (_NET_WM_NAME, WM_NAME); "" where it has none.
+std::string text_property(Display* dpy, Window w, Atom property);
+
+// Waits until a window manager frames a window mapped now (it sets
+// _NET_FRAME_EXTENTS), at most ms milliseconds. A manager names itself on the
+// root window before its start-up is over, and one (openbox) drops a window
+// mapped in between: a probe window, mapped again until it is framed, tells
+// that the manager is at work.
+bool manager_frames_new_windows(Display* dpy, int ms);
+
 class XDisplay {
  public:
   explicit XDisplay(const std::string& name);  // throws std::runtime_error
@@ -64,6 +63,8 @@ class XDisplay {
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
 
+  // Whether a window manager is at work on this display (see above).
+  bool manager_frames_new_windows(int ms) { return ::manager_frames_new_windows(dpy_, ms); }
   // Mapped, named top-level windows, bottom of the stack first.
   std::vector<TopWindow> top_windows();
   // The window's pixels, or nothing if it went away meanwhile. Parts that
