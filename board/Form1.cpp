@@ -1,7 +1,9 @@
 #include "board/Form1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "app/Module1.h"
 #include "app/ascii.h"
@@ -34,6 +36,9 @@ int round_half_even(float v) { return static_cast<int>(std::lrint(v)); }
 tk::Point panel_corner(int index, int offset) {
   return {32 * (index % 5) + offset, 32 * (index / 5) + offset};
 }
+
+// In palette order, as a Japanese player names them.
+const std::array<std::string, 7> colour_names{"白", "赤", "緑", "青", "水色", "マゼンタ", "黄"};
 
 }  // namespace
 
@@ -74,6 +79,17 @@ Form1::Form1()
   Panel.on_mouse_down = [this](std::int16_t b, std::int16_t s, float x, float y) {
     Panel_MouseDown(b, s, x, y);
   };
+  Panel.on_key_down = [this](std::int16_t k, std::int16_t s) { Panel_KeyDown(k, s); };
+
+  window().set_accessible_name("作業画面");
+  Panel.set_accessible_name("パネル");
+  Pal.set_accessible_name("パレット");
+  Pal.set_parts(tk::Picture::Parts::list, 7, {colour_names.begin(), colour_names.end()});
+  panel_colour_.fill(colour_names[0]);
+  std::vector<std::string> panels;
+  for (int i = 0; i < 25; ++i) panels.push_back(panel_name(i, colour_names[0], false));
+  Panel.set_parts(tk::Picture::Parts::table, 5, std::move(panels));
+  S_color.set_accessible_name("選んだ色：" + colour_names[0]);
 }
 
 void Form1::Form_Load() {
@@ -140,10 +156,33 @@ tk::Color Form1::palette_color(std::int16_t index) const {
 
 void Form1::fill_panel(int index, tk::Color c) {
   Panel.fill_box(panel_corner(index, 2), {27, 27}, c, tk::Corner::relative);
+  const auto at = static_cast<std::size_t>(index);
+  panel_colour_[at] = colour_name(c);
+  panel_crossed_[at] = false;  // the fill covers the cross
+  tell_panel(index);
 }
 
 void Form1::fill_swatch(tk::Color c) {
   S_color.fill_box({0, 0}, {23, 23}, c, tk::Corner::absolute);
+  S_color.set_accessible_name("選んだ色：" + colour_name(c));
+}
+
+std::string Form1::panel_name(int index, const std::string& colour, bool crossed) {
+  return std::to_string(index / 5 + 1) + "行" + std::to_string(index % 5 + 1) + "列 " + colour +
+         (crossed ? " ×" : "");
+}
+
+// The board only ever fills with palette colours (white clears).
+std::string Form1::colour_name(tk::Color c) const {
+  for (std::int16_t k = 0; k < 7; ++k)
+    if (!colors[static_cast<std::size_t>(k)].empty() && palette_color(k) == c)
+      return colour_names[static_cast<std::size_t>(k)];
+  return c == tk::Color{255, 255, 255} ? colour_names[0] : "";
+}
+
+void Form1::tell_panel(int index) {
+  const auto at = static_cast<std::size_t>(index);
+  Panel.set_part_name(index, panel_name(index, panel_colour_[at], panel_crossed_[at]));
 }
 
 void Form1::deal() {
@@ -177,6 +216,7 @@ void Form1::set_panel() {
   phase = "memorize";
   Cmd.set_caption("憶えた！(&M)");
   Cmd.set_visible(true);
+  Cmd.set_focus();  // from the grid, which had it while painting
   Label1.set_caption(std::to_string(sec_left));
   Label1.set_fore_color(tk::RGB(0, 0, 255));
 }
@@ -205,6 +245,10 @@ void Form1::hide_panel() {
   half_tick = 0;
   Timer1.set_enabled(true);
   Cmd.set_caption("判定(&C)");
+  // Keys paint from here on, starting at the top-left panel every job.
+  Pal.select_part(cur_color);
+  move_focus_cell(0);
+  Panel.set_focus();
 }
 
 void Form1::check_panel() {
@@ -215,6 +259,7 @@ void Form1::check_panel() {
   Pal.set_visible(false);
   S_color.set_visible(false);
   Cmd.set_visible(false);
+  Panel.set_focus_mark({});  // nothing is painted any more
   tk::MsgBox(
       "よし、お前の塗ったパネルと完成図のパネルをチェックするぞ。\r"
       "完成図と違う色のパネルがあったら、容赦なく「×」印をつけていく。\r"
@@ -239,6 +284,8 @@ void Form1::print_cross(int index) {
   Panel.set_font_size(18);
   Panel.set_bold(true);
   Panel.print("×");
+  panel_crossed_[static_cast<std::size_t>(index)] = true;
+  tell_panel(index);
 }
 
 std::string Form1::verdict_text(std::int16_t misses) {
@@ -311,13 +358,59 @@ void Form1::Cmd_Click() {
 
 void Form1::Pal_MouseDown(std::int16_t, std::int16_t, float X, float Y) {
   if (phase != "answer" || !inside(X, 167) || !inside(Y, 23)) return;
-  cur_color = static_cast<std::int16_t>(round_half_even(X) / 24);
-  fill_swatch(palette_color(cur_color));
+  pick_color(static_cast<std::int16_t>(round_half_even(X) / 24));
 }
 
 void Form1::Panel_MouseDown(std::int16_t, std::int16_t, float X, float Y) {
   if (phase != "answer" || !inside(X, 159) || !inside(Y, 159)) return;
-  const int index = 5 * (round_half_even(Y) / 32) + round_half_even(X) / 32;
+  paint_panel(5 * (round_half_even(Y) / 32) + round_half_even(X) / 32);
+}
+
+void Form1::pick_color(std::int16_t index) {
+  cur_color = index;
+  fill_swatch(palette_color(cur_color));
+  Pal.select_part(cur_color);
+}
+
+void Form1::paint_panel(int index) {
   fill_panel(index, palette_color(cur_color));
   painted[static_cast<std::size_t>(index)] = cur_color;
+}
+
+// Digits 1 to 7 are the palette's entries from the left; the arrows stop at
+// the grid's edges, so a player who loses count finds a corner by holding one.
+void Form1::Panel_KeyDown(std::int16_t KeyCode, std::int16_t Shift) {
+  if (phase != "answer" || (Shift & (tk::vbCtrlMask | tk::vbAltMask))) return;
+  if (KeyCode >= tk::vbKey0 + 1 && KeyCode <= tk::vbKey0 + 7) {
+    pick_color(static_cast<std::int16_t>(KeyCode - tk::vbKey0 - 1));
+    return;
+  }
+  int row = focus_cell / 5, column = focus_cell % 5;
+  switch (KeyCode) {
+    case tk::vbKeyReturn:
+    case tk::vbKeySpace:
+      paint_panel(focus_cell);
+      return;
+    case tk::vbKeyLeft:
+      column = std::max(0, column - 1);
+      break;
+    case tk::vbKeyRight:
+      column = std::min(4, column + 1);
+      break;
+    case tk::vbKeyUp:
+      row = std::max(0, row - 1);
+      break;
+    case tk::vbKeyDown:
+      row = std::min(4, row + 1);
+      break;
+    default:
+      return;
+  }
+  move_focus_cell(5 * row + column);
+}
+
+// The mark covers the panel's whole 32-pixel square, frame and gaps included.
+void Form1::move_focus_cell(int index) {
+  focus_cell = static_cast<std::int16_t>(index);
+  Panel.set_focus_mark({32 * (index % 5), 32 * (index / 5), 32, 32}, index);
 }

@@ -19,6 +19,8 @@ class Form1 : public tk::Form {
   void Cmd_Click();
   void Pal_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y);
   void Panel_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y);
+  // Keyboard play on the grid: the same picks and paints as the mouse's.
+  void Panel_KeyDown(std::int16_t KeyCode, std::int16_t Shift);
 
   // The steps of a job.
   void set_panel();
@@ -57,10 +59,24 @@ class Form1 : public tk::Form {
   std::int16_t tpp_x = 0;
   std::int16_t tpp_y = 0;
 
+  // The panel that Space and Return paint, moved by the arrow keys.
+  std::int16_t focus_cell = 0;
+
+  // What a screen reader says of a panel and of a colour.
+  static std::string panel_name(int index, const std::string& colour, bool crossed);
+  std::string colour_name(tk::Color c) const;
+
  private:
+  void pick_color(std::int16_t index);
+  void paint_panel(int index);
+  void move_focus_cell(int index);
+  void tell_panel(int index);
   void refresh_captions();
   void draw_grid_outline();
   void draw_palette_strip();
   void print_cross(int index);
   void show_scene(const std::string& key);
+
+  std::array<std::string, 25> panel_colour_;  // the colour each panel shows, named
+  std::array<bool, 25> panel_crossed_{};
 };

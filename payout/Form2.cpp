@@ -29,6 +29,7 @@ Form2::Form2() : tk::Form(design()), Cmd(window().add_button("Cmd")) {
   Cmd.set_font({"ＭＳ Ｐゴシック", 9, false});
   Cmd.set_caption("Command1");
   Cmd.on_click = [this] { Cmd_Click(); };
+  window().set_accessible_name("報酬画面");
 }
 
 void Form2::Form_Load() {

@@ -33,6 +33,8 @@ Form3::Form3()
   Label1.move(0, 0, 161, 36);  // designed size; the load places it
   Label1.on_click = [this] { Label1_Click(); };
   window().on_click = [this] { Form_Click(); };
+  window().on_key_down = [this](std::int16_t k, std::int16_t s) { Form_KeyDown(k, s); };
+  window().set_accessible_name("タイトル画面");
   Timer1.set_interval(500);
   Timer1.set_enabled(true);
   Timer1.on_tick = [this] { Timer1_Timer(); };
@@ -72,6 +74,11 @@ void Form3::Timer1_Timer() {
 
 void Form3::Form_Click() { go_init(); }
 void Form3::Label1_Click() { go_init(); }
+
+void Form3::Form_KeyDown(std::int16_t KeyCode, std::int16_t Shift) {
+  if (Shift & (tk::vbCtrlMask | tk::vbAltMask)) return;
+  if (KeyCode == tk::vbKeyReturn || KeyCode == tk::vbKeySpace) go_init();
+}
 
 void Form3::go_init() {
   const int answer = tk::MsgBox("冒頭のストーリーを見ますか？", tk::Buttons::yes_no, "最初に");

@@ -18,6 +18,8 @@ class Form3 : public tk::Form {
   void Timer1_Timer();
   void Form_Click();
   void Label1_Click();
+  // Return, Enter or Space: what a click on the window does.
+  void Form_KeyDown(std::int16_t KeyCode, std::int16_t Shift);
   void go_init();
 
   tk::Label& Label1;

@@ -37,6 +37,10 @@ Form4::Form4()
       Cmd(window().add_button("Cmd")) {
   portrait(Picture1, "heroine");
   portrait(Picture2, "boss");
+  window().set_accessible_name("会話画面");
+  Picture1.set_accessible_name("オルナ");
+  Picture2.set_accessible_name("親方");
+  Cmd.set_accessible_name("次へ");
   Label1.set_boxed(true);
   Label1.set_font({"ＭＳ Ｐゴシック", 12, true});
   Cmd.on_click = [this] { Cmd_Click(); };

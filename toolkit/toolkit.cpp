@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 namespace tk {
 namespace {
@@ -80,5 +81,50 @@ void randomize(std::uint64_t seed) { generator().seed(seed); }
 // The top 53 bits of a draw, scaled: always strictly below 1, unlike
 // std::generate_canonical, which may round up to 1.0.
 double rnd() { return static_cast<double>(generator()() >> 11) * 0x1.0p-53; }
+
+void Control::set_accessible_name(const std::string& name) {
+  if (name == accessible_name_) return;
+  accessible_name_ = name;
+  accessible_changed(-1, Told::name);
+}
+
+void Window::set_accessible_name(const std::string& name) {
+  if (name == accessible_name_) return;
+  accessible_name_ = name;
+  accessible_name_changed();
+}
+
+void Picture::set_focus_mark(Rect r, int part) {
+  if (r == focus_mark_ && part == focus_part_) return;
+  const bool moved = part != focus_part_;
+  focus_mark_ = r;
+  focus_part_ = part;
+  focus_mark_changed();
+  if (moved && part >= 0) accessible_changed(part, Told::focus);
+}
+
+void Picture::set_parts(Parts kind, int columns, std::vector<std::string> names) {
+  parts_ = kind;
+  part_columns_ = std::max(1, columns);
+  part_names_ = std::move(names);
+  selected_part_ = -1;
+  accessible_changed(-1, Told::name);
+}
+
+void Picture::set_part_name(int index, const std::string& name) {
+  if (index < 0 || index >= static_cast<int>(part_names_.size())) return;
+  auto& old = part_names_[static_cast<std::size_t>(index)];
+  if (old == name) return;
+  old = name;
+  accessible_changed(index, Told::name);
+}
+
+void Picture::select_part(int index) {
+  if (index == selected_part_) return;
+  const int before = selected_part_;
+  selected_part_ = index;
+  if (before >= 0) accessible_changed(before, Told::selection);
+  if (index >= 0) accessible_changed(index, Told::selection);
+}
 
 }  // namespace tk

@@ -50,6 +50,26 @@ struct Font {
 class Form;
 class Window;
 
+// Key codes of a key-down event. Return stands for the keypad's Enter too; a
+// digit key of the main row or the keypad gives vbKey0 + its digit.
+inline constexpr std::int16_t vbKeyReturn = 13;
+inline constexpr std::int16_t vbKeySpace = 32;
+inline constexpr std::int16_t vbKeyLeft = 37;
+inline constexpr std::int16_t vbKeyUp = 38;
+inline constexpr std::int16_t vbKeyRight = 39;
+inline constexpr std::int16_t vbKeyDown = 40;
+inline constexpr std::int16_t vbKey0 = 48;
+// Bits of a key-down's or a mouse-down's Shift argument.
+inline constexpr std::int16_t vbShiftMask = 1;
+inline constexpr std::int16_t vbCtrlMask = 2;
+inline constexpr std::int16_t vbAltMask = 4;
+// A key-down handler; keys held down repeat, except Return and Space, which
+// act once a press as they do on a button.
+using KeyDown = std::function<void(std::int16_t KeyCode, std::int16_t Shift)>;
+
+// What a screen reader is told beyond what the control shows.
+enum class Told { name, selection, focus };
+
 // Something that can be drawn on with retained drawing: a picture area or the
 // client area of a window. Corners are inclusive; coordinates are pixels of the
 // drawing area (inside any border).
@@ -103,9 +123,23 @@ class Control {
   virtual Rect geometry() const = 0;
   virtual void set_visible(bool visible) = 0;
   virtual bool visible() const = 0;
+  // Gives the control the keyboard focus of its window (at once if the
+  // window is active, else when it is next activated). A picture area takes
+  // the focus from then on, by Tab and by clicks too.
+  virtual void set_focus() = 0;
+  virtual bool has_focus() const = 0;
+
+  // The name a screen reader gives the control; empty: its caption, if any.
+  void set_accessible_name(const std::string& name);
+  const std::string& accessible_name() const { return accessible_name_; }
+
+ protected:
+  // A binding tells readers here; part -1 is the control itself.
+  virtual void accessible_changed(int /*part*/, Told /*what*/) {}
 
  private:
   std::string name_;
+  std::string accessible_name_;
 };
 
 // Text broken at CR and wrapped at the label's width.
@@ -151,6 +185,38 @@ class Picture : public Control, public Surface {
   // Button and shift are not interpreted; x and y are pixels of the drawing
   // area, unrounded.
   std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> on_mouse_down;
+  // Keys while the picture area has the focus.
+  KeyDown on_key_down;
+
+  // A mark of the keyboard focus, drawn by the binding over the retained
+  // image and never into it, shown only while the picture area has the focus
+  // (and, as every focus mark, once the player has used the keyboard). An
+  // empty rectangle: no mark. `part` is the part it is on, for readers.
+  void set_focus_mark(Rect r, int part = -1);
+  Rect focus_mark() const { return focus_mark_; }
+  int focus_part() const { return focus_part_; }
+
+  // What the drawing shows, for screen readers: a table of cells row by row,
+  // `columns` to a row, or a list of items of which one is selected.
+  enum class Parts { none, table, list };
+  void set_parts(Parts kind, int columns, std::vector<std::string> names);
+  void set_part_name(int index, const std::string& name);  // told if it changed
+  void select_part(int index);                             // list items; told
+  Parts parts() const { return parts_; }
+  int part_columns() const { return part_columns_; }
+  const std::vector<std::string>& part_names() const { return part_names_; }
+  int selected_part() const { return selected_part_; }
+
+ protected:
+  virtual void focus_mark_changed() {}
+
+ private:
+  Rect focus_mark_;
+  int focus_part_ = -1;
+  Parts parts_ = Parts::none;
+  int part_columns_ = 0;
+  std::vector<std::string> part_names_;
+  int selected_part_ = -1;
 };
 
 // While enabled it ticks every interval; enabling it starts a fresh interval.
@@ -210,7 +276,21 @@ class Window : public Surface {
   virtual bool shown() const = 0;
 
   std::function<void()> on_click;  // a click on the window's own background
-  Form* form = nullptr;            // set by the owning form
+  // Keys that reach the window: no control of it has the focus.
+  KeyDown on_key_down;
+  Form* form = nullptr;  // set by the owning form
+
+  // Which window this is, for screen readers; the caption stays as it is.
+  // Readers are told a single frame's window is a frame, a dialog frame's a
+  // dialog, and read what is printed on it, in printed order.
+  void set_accessible_name(const std::string& name);
+  const std::string& accessible_name() const { return accessible_name_; }
+
+ protected:
+  virtual void accessible_name_changed() {}
+
+ private:
+  std::string accessible_name_;
 };
 
 enum class Buttons { ok, yes_no };

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRawFont>
+#include <QStringList>
 #include <QTest>
 #include <QTextLayout>
 #include <QTranslator>
@@ -239,14 +240,38 @@ struct Named {
   QString name;
 };
 
-void expect_names(const tk::Window& window, const std::vector<Named>& controls) {
-  EXPECT_EQ(accessible_name(readback::widget(window)), QStringLiteral("Pennavel"));
+struct Shown {
+  QString name;
+  QAccessible::Role role;
+};
+
+// The window's name and role as a reader hears them; its caption stays.
+void expect_names(const tk::Window& window, const Shown& as, const std::vector<Named>& controls) {
+  QWidget* top = readback::widget(window);
+  EXPECT_EQ(top->windowTitle(), QStringLiteral("Pennavel"));
+  EXPECT_EQ(accessible_name(top), as.name);
+  EXPECT_EQ(accessible_role(top), as.role);
   for (const Named& c : controls) {
     SCOPED_TRACE(c.control->name());
     QWidget* w = readback::widget(*c.control);
     EXPECT_EQ(accessible_role(w), c.role);
     EXPECT_EQ(accessible_name(w), c.name);
   }
+}
+
+// The children of a widget's interface that have no widget of their own.
+std::vector<QAccessibleInterface*> parts(QWidget* w) {
+  std::vector<QAccessibleInterface*> v;
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  for (int i = 0; a && i < a->childCount(); ++i)
+    if (QAccessibleInterface* c = a->child(i); c && !c->object()) v.push_back(c);
+  return v;
+}
+
+QStringList part_names(QWidget* w) {
+  QStringList names;
+  for (QAccessibleInterface* p : parts(w)) names << p->text(QAccessible::Name);
+  return names;
 }
 
 class Accessibility : public ::testing::Test {
@@ -258,41 +283,78 @@ class Accessibility : public ::testing::Test {
   QtSession session_;
 };
 
-TEST_F(Accessibility, the_title_says_how_to_start) {
+TEST_F(Accessibility, the_title_says_how_to_start_and_reads_its_printed_lines_in_order) {
   tk::Lifecycle::dispatch(nullptr, [] { openings::show_title(); });
   const Form3& f = *forms::form3().get();
-  expect_names(f.window(), {{&f.Label1, QAccessible::StaticText, "Click to Start"}});
+  expect_names(f.window(), {"タイトル画面", QAccessible::Dialog},
+               {{&f.Label1, QAccessible::StaticText, "Click to Start"}});
+  EXPECT_EQ(
+      part_names(readback::widget(f.window())),
+      (QStringList{"(C) 2026 Quillmoor Works", "Quillmoor Epsiode 1", "Pennavel", "Version 1.00"}));
+  for (QAccessibleInterface* p : parts(readback::widget(f.window())))
+    EXPECT_EQ(p->role(), QAccessible::StaticText);
 }
 
-TEST_F(Accessibility, the_board_names_its_counts_and_its_button_without_the_mnemonic_mark) {
+TEST_F(Accessibility, the_board_names_its_counts_its_button_and_its_drawings) {
   const Form1& f = session_.open_board();
-  expect_names(f.window(), {{&f.P_sc, QAccessible::StaticText, "Score:0"},
-                            {&f.P_Lv, QAccessible::StaticText, "Level:1"},
-                            {&f.Label1, QAccessible::StaticText, "10"},
-                            {&f.Cmd, QAccessible::Button, "憶えた！(M)"}});
+  expect_names(f.window(), {"作業画面", QAccessible::Window},
+               {{&f.P_sc, QAccessible::StaticText, "Score:0"},
+                {&f.P_Lv, QAccessible::StaticText, "Level:1"},
+                {&f.Label1, QAccessible::StaticText, "10"},
+                {&f.Cmd, QAccessible::Button, "憶えた！(M)"},
+                {&f.Panel, QAccessible::Table, "パネル"},
+                {&f.Pal, QAccessible::List, "パレット"},
+                {&f.S_color, QAccessible::Graphic, "選んだ色：白"}});
+  QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(readback::widget(f.Panel));
+  QAccessibleTableInterface* table = grid->tableInterface();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rowCount(), 5);
+  EXPECT_EQ(table->columnCount(), 5);
+  const QStringList cells = part_names(readback::widget(f.Panel));
+  ASSERT_EQ(cells.size(), 25);
+  EXPECT_EQ(cells[0].left(5), QStringLiteral("1行1列 "));
+  EXPECT_EQ(cells[24].left(5), QStringLiteral("5行5列 "));
+  QAccessibleTableCellInterface* last = table->cellAt(4, 3)->tableCellInterface();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->rowIndex(), 4);
+  EXPECT_EQ(last->columnIndex(), 3);
+  EXPECT_EQ(part_names(readback::widget(f.Pal)),
+            (QStringList{"白", "赤", "緑", "青", "水色", "マゼンタ", "黄"}));
 }
 
-TEST_F(Accessibility, the_results_window_names_its_button) {
+TEST_F(Accessibility, the_results_window_reads_its_whole_page_and_names_its_button) {
   for (const auto& [jobs_done, name] :
        std::vector<std::pair<int, QString>>{{0, "次へ(N)"}, {4, "精算(S)"}}) {
     Module1::jobs_done = static_cast<std::int16_t>(jobs_done);
+    Module1::miss_count = 1;
+    Module1::paint_left = 12;
+    Module1::memo_left = 3;
     tk::Lifecycle::dispatch(nullptr, [] {
       forms::form2().unload();
       forms::form2().show();
     });
     const Form2& f = *forms::form2().get();
-    expect_names(f.window(), {{&f.Cmd, QAccessible::Button, name}});
+    expect_names(f.window(), {"報酬画面", QAccessible::Dialog},
+                 {{&f.Cmd, QAccessible::Button, name}});
+    const int level = jobs_done + 1;
+    const auto pts = [](int n) { return QString::number(n).rightJustified(4) + " pts"; };
+    EXPECT_EQ(part_names(readback::widget(f.window())),
+              (QStringList{"報酬", "完成度", " 96%", pts(150 * level), "残り時間", " 12sec",
+                           pts(24 * level), "早覚え", "  7sec", pts(3 * level), "合計",
+                           pts(177 * level)}));
   }
 }
 
-TEST_F(Accessibility, the_dialogue_window_reads_out_the_whole_scene) {
+TEST_F(Accessibility, the_dialogue_window_reads_out_the_whole_scene_and_names_its_portraits) {
   Module1::scene = "story1";
   tk::Lifecycle::dispatch(nullptr, [] { forms::form4().show(); });
   const Form4& f = *forms::form4().get();
-  expect_names(f.window(),
+  expect_names(f.window(), {"会話画面", QAccessible::Dialog},
                {{&f.Label1, QAccessible::StaticText,
                  "ここは、とある町。\nこの町に、ひとりの見習い\n魔法使いがやって来た。"},
-                {&f.Cmd, QAccessible::Button, "▼"}});
+                {&f.Cmd, QAccessible::Button, "次へ"},
+                {&f.Picture1, QAccessible::Graphic, "オルナ"},
+                {&f.Picture2, QAccessible::Graphic, "親方"}});
 }
 
 }  // namespace

@@ -110,10 +110,13 @@ class HControl : public Base {
   tk::Rect geometry() const override { return rect_; }
   void set_visible(bool v) override { visible_ = v; }
   bool visible() const override { return visible_; }
+  void set_focus() override;
+  bool has_focus() const override;
   Window& owner() const { return owner_; }
 
  protected:
   virtual void resized() {}
+  void accessible_changed(int part, tk::Told what) override;
   Window& owner_;
   tk::Rect rect_;
   bool visible_ = true;
@@ -140,6 +143,8 @@ class HLabel : public HControl<tk::Label> {
 class HButton : public HControl<tk::Button> {
  public:
   using HControl::HControl;
+  // As on the Qt binding: a button shown where nothing has the focus takes it.
+  void set_visible(bool v) override;
   void set_caption(const std::string& t) override { caption_ = t; }
   std::string caption() const override { return caption_; }
   void set_font(const tk::Font& f) override { font_ = f; }
@@ -266,6 +271,7 @@ class Window : public tk::Window, public HasRetained {
   void clear() override { pixels.clear(design_.background); }
 
   Headless& binding() const { return h_; }
+  tk::Control* focus = nullptr;
   tk::Rect outer() const { return outer_; }
   tk::Window* owner() const { return owner_; }
   bool modal() const { return modal_; }
@@ -290,6 +296,26 @@ class Window : public tk::Window, public HasRetained {
 };
 
 HPicture::HPicture(Window& owner, const std::string& name) : HControl(owner, name) {}
+
+template <class Base>
+void HControl<Base>::set_focus() {
+  owner_.focus = this;
+}
+
+template <class Base>
+bool HControl<Base>::has_focus() const {
+  return owner_.focus == this && owner_.shown();
+}
+
+template <class Base>
+void HControl<Base>::accessible_changed(int part, tk::Told what) {
+  owner_.binding().tell({this->name(), part, what});
+}
+
+void HButton::set_visible(bool v) {
+  HControl::set_visible(v);
+  if (v && !owner_.focus) owner_.focus = this;
+}
 
 void HPicture::resized() {
   const int b = tk::border_width(border_);
@@ -493,6 +519,27 @@ void Headless::alt_key(tk::Window& w, char letter) {
         std::tolower(static_cast<unsigned char>(cap[amp + 1])) == want)
       return click(*b);
   }
+}
+
+tk::Control* Headless::focused(const tk::Window& w) {
+  tk::Control* c = static_cast<const Window&>(w).focus;
+  return c && c->visible() ? c : nullptr;
+}
+
+void Headless::key_down(tk::Window& w, std::int16_t key, std::int16_t shift) {
+  if (!can_take_input(w)) return;
+  tk::Control* c = focused(w);
+  if (auto* b = dynamic_cast<tk::Button*>(c)) {
+    if (key == tk::vbKeyReturn || key == tk::vbKeySpace) click(*b);
+    return;
+  }
+  tk::KeyDown* handler = &w.on_key_down;
+  if (auto* p = dynamic_cast<tk::Picture*>(c)) handler = &p->on_key_down;
+  event([&] {
+    tk::Lifecycle::input(w, [&] {
+      if (*handler) (*handler)(key, shift);
+    });
+  });
 }
 
 namespace {

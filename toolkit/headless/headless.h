@@ -65,6 +65,13 @@ struct BoxRecord {
   int answer = 0;
 };
 
+// A screen reader's event: what was told of which part of which control.
+struct ToldRecord {
+  std::string control;
+  int part = -1;
+  tk::Told what;
+};
+
 class Window;
 
 class Headless : public tk::Platform {
@@ -103,6 +110,10 @@ class Headless : public tk::Platform {
                   std::int16_t shift = 0);
   void close_box(tk::Window& w);
   void alt_key(tk::Window& w, char letter);  // presses the button with that mnemonic
+  // A key where the window's focus is: a picture area's key-down, Return or
+  // Space on a button presses it, and with no control focused the window's.
+  void key_down(tk::Window& w, std::int16_t key, std::int16_t shift = 0);
+  static tk::Control* focused(const tk::Window& w);
 
   // What has happened.
   bool ended() const { return ended_; }
@@ -134,6 +145,8 @@ class Headless : public tk::Platform {
   void add_window(Window* w) { windows_.push_back(w); }
   void remove_window(Window* w);
   std::uint64_t events() const { return events_; }
+  void tell(ToldRecord r) { told_.push_back(std::move(r)); }
+  const std::vector<ToldRecord>& told() const { return told_; }
 
  private:
   void pump();  // runs deferred work once no handler is running
@@ -148,6 +161,7 @@ class Headless : public tk::Platform {
   std::vector<std::function<void()>> deferred_;
   std::vector<TimerEntry*> timers_;
   std::vector<Window*> windows_;
+  std::vector<ToldRecord> told_;
 };
 
 // The binding currently installed (tests install one per case).

@@ -9,6 +9,7 @@
 #include <QProxyStyle>
 
 #include "toolkit/form.h"
+#include "toolkit/qt/qt_accessible.h"
 #include "toolkit/qt/qt_focus_marks.h"
 #include "toolkit/qt/qt_fonts.h"
 #include "toolkit/qt/qt_images.h"
@@ -49,7 +50,10 @@ void prepare_application(QApplication& app) {
   if (!icon.isNull()) app.setWindowIcon(icon);
 }
 
-Binding::Binding() : focus_marks_(std::make_unique<FocusMarks>()) { tk::set_platform(this); }
+Binding::Binding() : focus_marks_(std::make_unique<FocusMarks>()) {
+  install_accessibility();
+  tk::set_platform(this);
+}
 
 Binding::~Binding() {
   tk::Lifecycle::reset();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/qt/qt_text.h"
 #include "toolkit/toolkit.h"
 
 namespace qtk {
@@ -59,12 +60,21 @@ class Control : public Base, public HasWidget {
   tk::Rect geometry() const override { return rect_; }
   void set_visible(bool visible) override { w_->setVisible(visible); }
   bool visible() const override { return !w_->isHidden(); }
+  void set_focus() override {
+    if (w_->focusPolicy() == Qt::NoFocus) w_->setFocusPolicy(Qt::StrongFocus);
+    w_->setFocus(Qt::OtherFocusReason);
+  }
+  bool has_focus() const override { return w_->hasFocus(); }
   QWidget* widget() const override { return w_.get(); }
   Window& owner() const { return owner_; }
 
  protected:
   virtual void resized() {}
   W& w() const { return *w_; }
+  // Qt tells readers of a new name itself.
+  void accessible_changed(int part, tk::Told what) override {
+    if (part < 0 && what == tk::Told::name) w_->setAccessibleName(to_qt(this->accessible_name()));
+  }
 
   Window& owner_;
   tk::Rect rect_;

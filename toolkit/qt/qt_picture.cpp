@@ -1,5 +1,6 @@
 #include "toolkit/qt/qt_picture.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <utility>
@@ -49,6 +50,84 @@ void PictureWidget::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(b, b, c.width(), c.height()), to_qt(c.background()));
   else
     p.drawImage(QPointF(b, b), c.image());
+  if (owner_.focus_mark_shown()) {
+    // Over the image, never into it: two rings, the selection colour outside
+    // and white inside, so that the mark stands out on every colour the
+    // drawing may have under it, black frames included.
+    const tk::Rect m = owner_.focus_mark();
+    const QRect outer(b + m.left, b + m.top, m.width, m.height);
+    const auto ring = [&p](QRect r, int width, const QColor& colour) {
+      p.fillRect(QRect(r.left(), r.top(), r.width(), width), colour);
+      p.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), colour);
+      p.fillRect(QRect(r.left(), r.top(), width, r.height()), colour);
+      p.fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), colour);
+    };
+    ring(outer, 2, palette().color(QPalette::Active, QPalette::Highlight));
+    ring(outer.adjusted(2, 2, -2, -2), 1, Qt::white);
+  }
+}
+
+std::optional<KeyCode> key_code(const QKeyEvent& e) {
+  const Qt::KeyboardModifiers m = e.modifiers();
+  const auto shift = static_cast<std::int16_t>((m & Qt::ShiftModifier ? tk::vbShiftMask : 0) |
+                                               (m & Qt::ControlModifier ? tk::vbCtrlMask : 0) |
+                                               (m & Qt::AltModifier ? tk::vbAltMask : 0));
+  const int key = e.key();
+  if (key >= Qt::Key_0 && key <= Qt::Key_9)
+    return KeyCode{static_cast<std::int16_t>(tk::vbKey0 + (key - Qt::Key_0)), shift};
+  std::int16_t code = 0;
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      code = tk::vbKeyReturn;
+      break;
+    case Qt::Key_Space:
+      code = tk::vbKeySpace;
+      break;
+    case Qt::Key_Left:
+      code = tk::vbKeyLeft;
+      break;
+    case Qt::Key_Up:
+      code = tk::vbKeyUp;
+      break;
+    case Qt::Key_Right:
+      code = tk::vbKeyRight;
+      break;
+    case Qt::Key_Down:
+      code = tk::vbKeyDown;
+      break;
+    default:
+      return std::nullopt;
+  }
+  // A press acts once however long the key is held, as on a button: held
+  // longer, it would go on to whatever the press brought up.
+  if ((code == tk::vbKeyReturn || code == tk::vbKeySpace) && e.isAutoRepeat()) return KeyCode{0, 0};
+  return KeyCode{code, shift};
+}
+
+void PictureWidget::keyPressEvent(QKeyEvent* e) {
+  const std::optional<KeyCode> k = key_code(*e);
+  if (!k || !owner_.on_key_down) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  e->accept();
+  if (k->code == 0) return;
+  Picture& p = owner_;
+  tk::Lifecycle::input(p.owner(), [&p, k] {
+    if (p.on_key_down) p.on_key_down(k->code, k->shift);
+  });
+}
+
+void PictureWidget::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  update();
+  if (owner_.focus_part() >= 0) tell_readers(*this, owner_.focus_part(), tk::Told::focus);
+}
+
+void PictureWidget::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  update();
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* e) {
@@ -111,6 +190,19 @@ void Picture::draw_fill(tk::Point a, tk::Point b, tk::Color c) {
 void Picture::draw_text(tk::Point at, const std::string& text, const tk::Font& f, tk::Color c) {
   canvas_.text(at, text, to_qfont(f), c);
   w().update();
+}
+
+bool Picture::focus_mark_shown() const {
+  const tk::Rect m = focus_mark();
+  return m.width > 0 && m.height > 0 && w().hasFocus() &&
+         w().window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void Picture::accessible_changed(int part, tk::Told what) {
+  if (part < 0 && what == tk::Told::name)
+    Control::accessible_changed(part, what);
+  else
+    tell_readers(w(), part, what);
 }
 
 namespace {

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
+#include "toolkit/qt/qt_accessible.h"
 #include "toolkit/qt/qt_canvas.h"
 #include "toolkit/qt/qt_control.h"
 
@@ -13,13 +17,24 @@ namespace qtk {
 
 class Picture;
 
+// A key as the toolkit numbers it, with its Shift bits; nothing for a key the
+// toolkit has no code for, or a repeat of Return or Space.
+struct KeyCode {
+  std::int16_t code, shift;
+};
+std::optional<KeyCode> key_code(const QKeyEvent& e);
+
 class PictureWidget : public QWidget {
  public:
   PictureWidget(Picture& owner, QWidget* parent);
+  Picture& owner() const { return owner_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   Picture& owner_;
@@ -42,9 +57,14 @@ class Picture : public Control<tk::Picture, PictureWidget>, public HasCanvas {
   // Brings the retained image to the widget's current device pixel ratio.
   void follow_ratio();
   void mouse_down(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPointF at);
+  // Whether the focus mark is drawn now: the area has the focus, and the
+  // player has used the keyboard.
+  bool focus_mark_shown() const;
 
  protected:
   void resized() override;
+  void focus_mark_changed() override { w().update(); }
+  void accessible_changed(int part, tk::Told what) override;
   void draw_line(tk::Point a, tk::Point b, tk::Color c) override;
   void draw_box(tk::Point a, tk::Point b, tk::Color c) override;
   void draw_fill(tk::Point a, tk::Point b, tk::Color c) override;

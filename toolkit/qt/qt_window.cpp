@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -76,6 +77,21 @@ void WindowWidget::mouseReleaseEvent(QMouseEvent* e) {
   Window& w = owner_;
   tk::Lifecycle::input(w, [&w] {
     if (w.on_click) w.on_click();
+  });
+}
+
+// Keys that no control of the window took.
+void WindowWidget::keyPressEvent(QKeyEvent* e) {
+  const std::optional<KeyCode> k = key_code(*e);
+  if (!k || !owner_.on_key_down) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  e->accept();
+  if (k->code == 0) return;
+  Window& w = owner_;
+  tk::Lifecycle::input(w, [&w, k] {
+    if (w.on_key_down) w.on_key_down(k->code, k->shift);
   });
 }
 
@@ -289,7 +305,13 @@ void Window::paint(QWidget& on) {
   if (!canvas_.blank()) p.drawImage(QPointF(0, 0), canvas_.image());
 }
 
+void Window::accessible_name_changed() {
+  widget_->setAccessibleName(to_qt(accessible_name()));
+  tell_window_named(*widget_);
+}
+
 void Window::clear() {
+  printed_.clear();
   canvas_.clear(design_.background);
   widget_->update();
 }
@@ -305,11 +327,13 @@ void Window::draw_box(tk::Point a, tk::Point b, tk::Color c) {
 }
 
 void Window::draw_fill(tk::Point a, tk::Point b, tk::Color c) {
+  printed_.fill(a, b);
   canvas_.fill(a, b, c);
   widget_->update();
 }
 
 void Window::draw_text(tk::Point at, const std::string& text, const tk::Font& f, tk::Color c) {
+  printed_.print(at, text);
   canvas_.text(at, text, to_qfont(f), c);
   widget_->update();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "toolkit/qt/qt_accessible.h"
 #include "toolkit/qt/qt_canvas.h"
 #include "toolkit/qt/qt_control.h"
 #include "toolkit/qt/qt_frame.h"
@@ -29,6 +30,7 @@ class WindowWidget : public QWidget {
   void closeEvent(QCloseEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
@@ -76,8 +78,10 @@ class Window : public tk::Window, public HasCanvas {
   void fit_canvas();
   // Undoes a resize that came from outside.
   void keep_size();
+  const PrintedTexts& printed() const { return printed_; }
 
  protected:
+  void accessible_name_changed() override;
   void draw_line(tk::Point a, tk::Point b, tk::Color c) override;
   void draw_box(tk::Point a, tk::Point b, tk::Color c) override;
   void draw_fill(tk::Point a, tk::Point b, tk::Color c) override;
@@ -102,6 +106,7 @@ class Window : public tk::Window, public HasCanvas {
   QPointer<QWidget> placed_on_;
   QEventLoop* modal_loop_ = nullptr;
   Canvas canvas_;
+  PrintedTexts printed_;
   // Declared after the canvas and before the controls: the controls' widgets
   // go before the window's, the canvas after.
   std::unique_ptr<WindowWidget> widget_;

@@ -1,0 +1,44 @@
+// What screen readers see of the game's own widgets, through Qt's
+// accessibility (AT-SPI on Linux): windows as frames or dialogs with the name
+// the game gives them and the text printed on them as static texts, in
+// printed order; picture areas as tables of cells or lists of selectable
+// items, or as images, named by the game. Labels and buttons are Qt's own.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "toolkit/toolkit.h"
+
+class QWidget;
+
+namespace qtk {
+
+// The texts printed on a surface that are still to be seen: a filled box
+// over a text's top-left corner covers it, as a new target covers a cross.
+class PrintedTexts {
+ public:
+  void print(tk::Point at, const std::string& text) { texts_.push_back({at, text}); }
+  void fill(tk::Point a, tk::Point b);
+  void clear() { texts_.clear(); }
+  std::vector<QString> texts() const;
+
+ private:
+  struct Text {
+    tk::Point at;
+    std::string text;
+  };
+  std::vector<Text> texts_;
+};
+
+// Installs the factory for the binding's widgets; once per process.
+void install_accessibility();
+
+// Tells readers of a change to part `part` of a picture area's widget (-1:
+// the picture area itself).
+void tell_readers(QWidget& picture, int part, tk::Told what);
+// Tells readers the window's name changed.
+void tell_window_named(QWidget& window);
+
+}  // namespace qtk
