@@ -34,6 +34,12 @@ class Probe : public tk::Form {
     Pic.on_mouse_down = [this](std::int16_t, std::int16_t, float x, float y) {
       journal.push_back("down " + std::to_string(x) + "," + std::to_string(y));
     };
+    Pic.on_key_down = [](std::int16_t key, std::int16_t) {
+      journal.push_back("pic key " + std::to_string(key));
+    };
+    window().on_key_down = [](std::int16_t key, std::int16_t) {
+      journal.push_back("window key " + std::to_string(key));
+    };
     Timer1.on_tick = [this] {
       ++ticks;
       if (on_tick) on_tick(*this);
@@ -447,6 +453,49 @@ TEST_F(Drawing, mouse_down_positions_are_pixels_of_the_drawing_area) {
   driver->mouse_down(a->Pic, 7, 9);
   ASSERT_EQ(journal.size(), 1u);
   EXPECT_EQ(journal[0], "down " + std::to_string(7.0f) + "," + std::to_string(9.0f));
+}
+
+// ---- keys ------------------------------------------------------------------
+
+// A window with no focused control takes its keys itself (the title window
+// starts on Return); a picture area given the focus takes them from then on.
+TEST_F(Contract, keys_go_to_the_window_until_a_picture_area_takes_the_focus) {
+  A::on_load = [](A& f) { f.Cmd.set_visible(false); };  // it would take the focus
+  run([&] { a.show(); });
+  driver->wait(20);
+  driver->key(a->window(), tk::vbKeyReturn);
+  run([&] { a->Pic.set_focus(); });
+  driver->wait(20);
+  for (const std::int16_t k :
+       {tk::vbKeyLeft, tk::vbKeyUp, tk::vbKeyRight, tk::vbKeyDown,
+        static_cast<std::int16_t>(tk::vbKey0 + 7), tk::vbKeySpace, tk::vbKeyReturn})
+    driver->key(a->window(), k);
+  EXPECT_TRUE(a->Pic.has_focus());
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"window key 13", "pic key 37", "pic key 38", "pic key 39",
+                                      "pic key 40", "pic key 55", "pic key 32", "pic key 13"}));
+}
+
+TEST_F(Contract, the_focus_mark_is_drawn_over_the_retained_image_only_while_focused) {
+  run([&] { a.show(); });
+  a->Pic.fill_box({0, 0}, {39, 39}, {255, 255, 0});
+  a->Pic.set_focus_mark({8, 8, 16, 16}, 0);
+  driver->wait(20);
+  EXPECT_FALSE(driver->focus_mark_drawn(a->Pic)) << "drawn without the focus";
+  run([&] { a->Pic.set_focus(); });
+  driver->key(a->window(), tk::vbKeyRight);  // the keyboard is in use
+  driver->wait(20);
+  EXPECT_TRUE(driver->focus_mark_drawn(a->Pic));
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{8, 8}, {23, 23}, {10, 10}, {30, 30}})
+    EXPECT_EQ(driver->pixel(a->Pic, x, y), (tk::Color{255, 255, 0}))
+        << "in the image " << x << "," << y;
+  run([&] { a->Cmd.set_focus(); });
+  driver->wait(20);
+  EXPECT_FALSE(driver->focus_mark_drawn(a->Pic)) << "drawn after the focus left";
+  run([&] { a->Pic.set_focus(); });
+  a->Pic.set_focus_mark({});
+  driver->wait(20);
+  EXPECT_FALSE(driver->focus_mark_drawn(a->Pic)) << "drawn with no mark set";
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ class Driver {
   virtual void click(tk::Window& w) = 0;  // on its background, away from every control
   virtual void close_box(tk::Window& w) = 0;
   virtual void mouse_down(tk::Picture& p, float x, float y) = 0;
+  // A key pressed and released where the window's keyboard focus is.
+  virtual void key(tk::Window& w, std::int16_t key_code) = 0;
   // Lets ms of time pass with the event loop running: timers tick.
   virtual void wait(int ms) = 0;
   // Lets ms of time pass inside the running handler, the event loop blocked.
@@ -42,6 +44,9 @@ class Driver {
   // image, where the binding draws text as pixels; for a binding that keeps
   // text as records, the anchor of the print with that colour as a 1x1 rect.
   virtual tk::Rect ink(const tk::Surface& s, tk::Color c) = 0;
+  // Whether the picture area shows a focus mark now, on screen and not in
+  // its retained image.
+  virtual bool focus_mark_drawn(const tk::Picture& p) = 0;
   // Whether the binding has the window on screen now.
   virtual bool on_screen(const tk::Window& w) = 0;
   // The caption of the window that owns the modal window `modal`, or with

@@ -18,6 +18,11 @@ class HeadlessDriver : public Driver {
   void click(tk::Window& w) override { h_.click(w); }
   void close_box(tk::Window& w) override { h_.close_box(w); }
   void mouse_down(tk::Picture& p, float x, float y) override { h_.mouse_down(p, x, y); }
+  void key(tk::Window& w, std::int16_t key_code) override { h_.key_down(w, key_code); }
+  // The headless binding keeps no screen: the mark is there while it would be drawn.
+  bool focus_mark_drawn(const tk::Picture& p) override {
+    return p.has_focus() && p.focus_mark().width > 0 && p.focus_mark().height > 0;
+  }
   void wait(int ms) override { h_.advance(ms); }
   void stall(int ms) override { h_.stall(ms); }
   double now_ms() override { return static_cast<double>(h_.now()); }

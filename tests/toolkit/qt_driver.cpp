@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -69,6 +70,26 @@ QMessageBox::StandardButton standard_for(int answer) {
   }
 }
 
+int qt_key(std::int16_t code) {
+  if (code >= tk::vbKey0 && code <= tk::vbKey0 + 9) return Qt::Key_0 + (code - tk::vbKey0);
+  switch (code) {
+    case tk::vbKeyReturn:
+      return Qt::Key_Return;
+    case tk::vbKeySpace:
+      return Qt::Key_Space;
+    case tk::vbKeyLeft:
+      return Qt::Key_Left;
+    case tk::vbKeyUp:
+      return Qt::Key_Up;
+    case tk::vbKeyRight:
+      return Qt::Key_Right;
+    case tk::vbKeyDown:
+      return Qt::Key_Down;
+    default:
+      return Qt::Key_unknown;
+  }
+}
+
 class QtDriver : public Driver {
  public:
   QtDriver() {
@@ -103,6 +124,39 @@ class QtDriver : public Driver {
     QPointer<QWidget> guard(w);
     send_mouse(*w, QEvent::MouseButtonPress, at, Qt::LeftButton);
     if (guard) send_mouse(*w, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+  }
+
+  void key(tk::Window& w, std::int16_t key_code) override {
+    QWidget* top = readback::widget(w);
+    if (!top->isVisible()) return;
+    QWidget* to = top->focusWidget() ? top->focusWidget() : top;
+    const int key = qt_key(key_code);
+    const QString text = key_code >= tk::vbKey0 && key_code <= tk::vbKey0 + 9
+                             ? QString(QChar(key_code))
+                         : key == Qt::Key_Space ? QStringLiteral(" ")
+                                                : QString();
+    QPointer<QWidget> guard(to);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    if (guard) QApplication::sendEvent(to, &release);
+  }
+
+  // The widget as it paints itself, against the image the binding keeps.
+  bool focus_mark_drawn(const tk::Picture& p) override {
+    QWidget* w = readback::widget(p);
+    if (!w->isVisible()) return false;
+    const QImage shown = w->grab().toImage();
+    const double border = (w->width() - p.draw_width()) / 2.0;
+    const double r = shown.devicePixelRatio();
+    for (int y = 0; y < p.draw_height(); ++y)
+      for (int x = 0; x < p.draw_width(); ++x) {
+        const QRgb s =
+            shown.pixel(static_cast<int>((x + border) * r), static_cast<int>((y + border) * r));
+        const tk::Color kept = readback::pixel(p, x, y);
+        if ((s & 0xffffff) != (qRgb(kept.r, kept.g, kept.b) & 0xffffff)) return true;
+      }
+    return false;
   }
 
   // processEvents rather than a nested exec(): once the program has ended, Qt

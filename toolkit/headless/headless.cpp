@@ -262,6 +262,13 @@ class Window : public tk::Window, public HasRetained {
   void show(bool modal, tk::Window* owner) override {
     if (!shown_) owner_ = owner, modal_ = modal;
     shown_ = true;
+    // As a window system activates a window: its first button takes the focus.
+    if (!focus)
+      for (const auto& c : controls_)
+        if (auto* b = dynamic_cast<tk::Button*>(c.get()); b && b->visible()) {
+          focus = b;
+          break;
+        }
   }
   void hide() override { shown_ = false; }
   bool shown() const override { return shown_; }

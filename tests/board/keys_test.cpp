@@ -1,0 +1,205 @@
+// The keyboard's rules on the board, beside the mouse's in input_test.cpp: a
+// key is the same pick or paint as a press, at another place.
+#include "board_fixture.h"
+
+namespace board_test {
+namespace {
+
+using tk::vbKey0;
+
+struct Board {
+  std::vector<tk::Color> panel, pal, swatch;
+  std::size_t prints;
+  std::array<std::int16_t, 25> painted;
+  std::int16_t cur_color;
+  std::vector<std::string> cells;
+  int selected;
+  friend bool operator==(const Board&, const Board&) = default;
+};
+
+Board look_at(const Form1& b) {
+  return {pixels_of(b.Panel),
+          pixels_of(b.Pal),
+          pixels_of(b.S_color),
+          headless::retained(b.Panel).prints().size(),
+          b.painted,
+          b.cur_color,
+          b.Panel.part_names(),
+          b.Pal.selected_part()};
+}
+
+void keys(BoardFixture& f, const std::vector<std::int16_t>& codes, std::int16_t shift = 0) {
+  for (const std::int16_t k : codes) f.h.key_down(f.board().window(), k, shift);
+}
+
+constexpr std::int16_t L = tk::vbKeyLeft, R = tk::vbKeyRight, U = tk::vbKeyUp, D = tk::vbKeyDown,
+                       Ret = tk::vbKeyReturn, Sp = tk::vbKeySpace;
+
+// The same job played twice from the same deal: once with the mouse on
+// palette entry `colour` and panel `panel`, once with the keys of the row.
+TEST(Keys, a_key_paints_and_picks_as_the_mouse_does_on_the_same_panel_and_colour) {
+  struct Row {
+    std::string name;
+    std::vector<std::int16_t> keys;
+    int colour;  // -1: no palette press
+    int panel;   // -1: nothing painted
+    int focus;   // the focus cell afterwards
+    std::int16_t shift = 0;
+  };
+  const auto digit = [](int n) { return static_cast<std::int16_t>(vbKey0 + n); };
+  const std::vector<Row> rows{
+      {"Space on the first panel paints white", {Sp}, -1, 0, 0},
+      {"7 picks yellow, Return paints", {digit(7), Ret}, 6, 0, 0},
+      {"1 picks white", {digit(3), digit(1), Sp}, 0, 0, 0},
+      {"two right, one down, 3 for green", {R, R, D, digit(3), Sp}, 2, 7, 7},
+      {"the arrows stop at the right edge", {R, R, R, R, R, R, D, digit(2), Ret}, 1, 9, 9},
+      {"and at the bottom and left edges", {D, D, D, D, D, D, L, digit(5), Ret}, 4, 20, 20},
+      {"and at the top", {U, L, R, U, digit(4), Sp}, 3, 1, 1},
+      {"the last corner", {R, R, R, R, D, D, D, D, digit(6), Sp}, 5, 24, 24},
+      {"a digit alone picks without painting", {digit(6)}, 5, -1, 0},
+      {"0, 8 and 9 pick nothing", {digit(0), digit(8), digit(9), Sp}, -1, 0, 0},
+      {"with Alt nothing happens", {R, digit(2), Sp}, -1, -1, 0, tk::vbAltMask},
+      {"with Ctrl nothing happens", {R, digit(2), Ret}, -1, -1, 0, tk::vbCtrlMask},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // One board at a time: the forms are the program's own, one of each.
+    const Board want = [&] {
+      BoardFixture by_mouse;
+      by_mouse.open();
+      by_mouse.press_button();
+      by_mouse.choose(4);  // a colour in both, so that picking white shows
+      by_mouse.press_panel(12);
+      if (row.colour >= 0) by_mouse.choose(row.colour);
+      if (row.panel >= 0) by_mouse.press_panel(row.panel);
+      return look_at(by_mouse.board());
+    }();
+
+    BoardFixture by_keys;
+    Form1& b = by_keys.open();
+    by_keys.press_button();
+    ASSERT_TRUE(b.Panel.has_focus()) << "the grid takes the focus when painting starts";
+    by_keys.choose(4);
+    by_keys.press_panel(12);
+    by_keys.h.key_down(b.window(), vbKey0);  // a key the board ignores, before any move
+    keys(by_keys, row.keys, row.shift);
+
+    EXPECT_TRUE(look_at(b) == want);
+    EXPECT_EQ(b.focus_cell, row.focus);
+    EXPECT_EQ(b.Panel.focus_mark(), (tk::Rect{32 * (row.focus % 5), 32 * (row.focus / 5), 32, 32}));
+    EXPECT_EQ(b.Panel.focus_part(), row.focus);
+  }
+}
+
+TEST(Keys, every_paint_phase_starts_on_the_top_left_panel_with_the_focus_on_the_grid) {
+  BoardFixture f;
+  Form1& b = f.open();
+  EXPECT_TRUE(b.Cmd.has_focus());
+  f.press_button();
+  keys(f, {R, D, D});
+  EXPECT_EQ(b.focus_cell, 11);
+  f.press_button();
+  EXPECT_EQ(b.Panel.focus_mark(), tk::Rect{}) << "no mark once painting is over";
+  f.deal_again();
+  EXPECT_TRUE(b.Cmd.has_focus()) << "Return presses the memorize button again";
+  f.h.key_down(b.window(), Ret);
+  EXPECT_EQ(b.phase, "answer");
+  EXPECT_TRUE(b.Panel.has_focus());
+  EXPECT_EQ(b.focus_cell, 0);
+  EXPECT_EQ(b.Panel.focus_mark(), (tk::Rect{0, 0, 32, 32}));
+}
+
+// Every key a player could try, through the binding (with the grid given
+// the focus, as a click or Tab gives it) and straight to the handler.
+void key_everywhere(BoardFixture& f) {
+  Form1& b = f.board();
+  b.Panel.set_focus();
+  std::vector<std::int16_t> all{L, R, U, D, Ret, Sp};
+  for (int n = 0; n <= 9; ++n) all.push_back(static_cast<std::int16_t>(vbKey0 + n));
+  for (const std::int16_t k : all) {
+    f.h.key_down(b.window(), k);
+    b.Panel_KeyDown(k, 0);
+  }
+}
+
+TEST(Keys, keys_outside_painting_change_nothing) {
+  struct Row {
+    std::string name;
+    Rule inside;  // the box to press from, or other to press once reached
+    std::function<void(BoardFixture&)> reach;
+  };
+  const auto paint_then_check = [](BoardFixture& f) {
+    f.press_button();
+    keys(f, {R, static_cast<std::int16_t>(vbKey0 + 4), Sp});
+    f.press_button();
+  };
+  const std::vector<Row> rows{
+      {"memorize", Rule::other, [](BoardFixture&) {}},
+      {"check pause", Rule::other, paint_then_check},
+      {"inside the verdict", Rule::verdict,
+       [&](BoardFixture& f) {
+         paint_then_check(f);
+         f.ticks(4);
+       }},
+      {"inside the paint rule", Rule::paint, [](BoardFixture& f) { f.press_button(); }},
+      {"inside the check rule", Rule::check, paint_then_check},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BoardFixture f;
+    int probes = 0;
+    const auto probe = [&] {
+      ++probes;
+      const Board before = look_at(f.board());
+      const std::int16_t cell = f.board().focus_cell;
+      key_everywhere(f);
+      EXPECT_TRUE(look_at(f.board()) == before);
+      EXPECT_EQ(f.board().focus_cell, cell);
+    };
+    f.inside_box = [&](const headless::BoxRecord& box) {
+      if (rule_of(box) == row.inside) probe();
+    };
+    f.open();
+    row.reach(f);
+    if (row.inside == Rule::other) probe();
+    EXPECT_EQ(probes, 1);
+  }
+}
+
+// What a reader is told: the colour a panel shows now, its cross, and the
+// colour picked, whether by mouse or keys.
+TEST(Keys, readers_hear_each_panel_change_and_the_picked_colour) {
+  BoardFixture f;
+  Form1& b = f.open();
+  for (int i = 0; i < 25; ++i)
+    EXPECT_EQ(
+        b.Panel.part_names()[static_cast<std::size_t>(i)],
+        Form1::panel_name(
+            i, b.colour_name(palette[static_cast<std::size_t>(digit_at(b.target, i))]), false));
+  f.press_button();
+  EXPECT_EQ(b.Panel.part_names()[6], "2行2列 白");
+  const std::size_t told = f.h.told().size();
+  keys(f, {R, D, static_cast<std::int16_t>(vbKey0 + 2), Sp});
+  EXPECT_EQ(b.Panel.part_names()[6], "2行2列 赤");
+  EXPECT_EQ(b.S_color.accessible_name(), "選んだ色：赤");
+  EXPECT_EQ(b.Pal.selected_part(), 1);
+  std::vector<std::string> heard;
+  for (std::size_t i = told; i < f.h.told().size(); ++i) {
+    const headless::ToldRecord& t = f.h.told()[i];
+    heard.push_back(t.control + " " + std::to_string(t.part) + " " +
+                    std::to_string(static_cast<int>(t.what)));
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"Panel 1 2", "Panel 6 2", "S_color -1 0", "Pal 0 1",
+                                             "Pal 1 1", "Panel 6 0"}));
+  f.press_button();  // judged: the painting against the target, crosses named
+  for (int i = 0; i < 25; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    const int shown = i == 6 ? 1 : 0;
+    EXPECT_EQ(b.Panel.part_names()[at],
+              Form1::panel_name(i, b.colour_name(palette[static_cast<std::size_t>(shown)]),
+                                digit_at(b.target, i) != shown));
+  }
+}
+
+}  // namespace
+}  // namespace board_test
