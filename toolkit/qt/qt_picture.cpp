@@ -51,9 +51,9 @@ void PictureWidget::paintEvent(QPaintEvent*) {
   else
     p.drawImage(QPointF(b, b), c.image());
   if (owner_.focus_mark_shown()) {
-    // Over the image, never into it: two rings, the selection colour outside
-    // and white inside, so that the mark stands out on every colour the
-    // drawing may have under it, black frames included.
+    // Over the image, never into it: a broad ring in the selection colour,
+    // then a white and a black one inside it, so that the mark stands out on
+    // every colour the drawing may have under it, black frames included.
     const tk::Rect m = owner_.focus_mark();
     const QRect outer(b + m.left, b + m.top, m.width, m.height);
     const auto ring = [&p](QRect r, int width, const QColor& colour) {
@@ -62,8 +62,9 @@ void PictureWidget::paintEvent(QPaintEvent*) {
       p.fillRect(QRect(r.left(), r.top(), width, r.height()), colour);
       p.fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), colour);
     };
-    ring(outer, 2, palette().color(QPalette::Active, QPalette::Highlight));
-    ring(outer.adjusted(2, 2, -2, -2), 1, Qt::white);
+    ring(outer, 3, palette().color(QPalette::Active, QPalette::Highlight));
+    ring(outer.adjusted(3, 3, -3, -3), 1, Qt::white);
+    ring(outer.adjusted(4, 4, -4, -4), 1, Qt::black);
   }
 }
 
