@@ -11,11 +11,13 @@ JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Debian packages: build tools, Qt, the fonts the game asks for, and what the
-# tests of the real program drive it with (the window managers they start too).
+# tests of the real program drive it with (the window managers they start too,
+# and the screen reader bus they read it through).
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-dev libx11-dev libxtst-dev \
   fonts-ipafont-gothic fonts-liberation fonts-dejavu-core \
   xvfb xauth xdotool x11-apps x11-utils imagemagick openbox metacity weston \
-  python3 desktop-file-utils appstream dpkg-dev file
+  python3 desktop-file-utils appstream dpkg-dev file \
+  at-spi2-core dbus-daemon python3-pyatspi
 
 .PHONY: deps configure build run test test-asan clean
 
