@@ -16,12 +16,16 @@ reads it, from outside the process.
                    crosses after the check, the palette after a colour key,
                    and the results page
 
-Run inside dbus-run-session. Exit status 0 when the scenario passed, 1 when it
-failed (with the tree of every window on screen), 77 when Xvfb, xdotool or
-AT-SPI is missing.
+It runs itself inside dbus-run-session, with a runtime directory of its own:
+the AT-SPI bus puts its socket there, and two runs that shared one would
+take each other's bus. Exit status 0 when the scenario passed, 1 when it
+failed (with the tree of every window on screen), 77 when Xvfb, xdotool,
+dbus-run-session or AT-SPI is missing.
 """
 
+import ctypes
 import os
+import signal
 import re
 import shutil
 import struct
@@ -55,6 +59,11 @@ class Failure(Exception):
     pass
 
 
+def die_with_parent():
+    """For a child: killed when this script dies, on a time-out too."""
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
 def cell_name(i, colour, crossed):
     return f"{i // 5 + 1}行{i % 5 + 1}列 {COLOURS[colour]}" + (" ×" if crossed else "")
 
@@ -67,7 +76,7 @@ class Game:
         read, write = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write,), stderr=subprocess.DEVNULL)
+            pass_fds=(write,), stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         os.close(write)
         number = os.read(read, 64).decode().strip()
         os.close(read)
@@ -80,7 +89,7 @@ class Game:
                    QT_SCALE_FACTOR="1", XDG_RUNTIME_DIR=self.runtime)
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("SESSION_MANAGER", None)
-        self.process = subprocess.Popen([program], env=env)
+        self.process = subprocess.Popen([program], env=env, preexec_fn=die_with_parent)
         self.app = None
         self.app = self.wait("the game in the AT-SPI registry", self._find_app, FIRST_WINDOW_TIMEOUT)
         # With no window manager every window opens at (0, 0) and the keyboard
@@ -499,9 +508,18 @@ def main():
         if not shutil.which(tool):
             print(f"skipped: no {tool}")
             return SKIPPED
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        print("skipped: no session bus (run inside dbus-run-session)")
-        return SKIPPED
+    if os.environ.get("READER_PLAY_BUS") != "own":
+        if not shutil.which("dbus-run-session"):
+            print("skipped: no dbus-run-session")
+            return SKIPPED
+        runtime = tempfile.mkdtemp()
+        try:
+            os.chmod(runtime, 0o700)
+            env = dict(os.environ, READER_PLAY_BUS="own", XDG_RUNTIME_DIR=runtime)
+            return subprocess.run(["dbus-run-session", "--", sys.executable, "-u", *sys.argv],
+                                  env=env, preexec_fn=die_with_parent).returncode
+        finally:
+            shutil.rmtree(runtime, ignore_errors=True)
     game = None
     try:
         game = Game(sys.argv[2])

@@ -144,6 +144,10 @@ TEST(Title, a_click_anywhere_asks_the_question_and_no_opens_the_board_at_once) {
       {"on the label", [](headless::Headless& h, Form3& f) { h.click(f.Label1); }},
       {"on an empty spot",
        [](headless::Headless& h, Form3& f) { h.click_at(f.window(), 20, 200); }},
+      {"Return on the window, as the keyboard gives it",
+       [](headless::Headless& h, Form3& f) { h.key_down(f.window(), tk::vbKeyReturn); }},
+      {"Space on the window",
+       [](headless::Headless& h, Form3& f) { h.key_down(f.window(), tk::vbKeySpace); }},
       {"on the label's place while it is hidden",
        [](headless::Headless& h, Form3& f) {
          h.advance(500);
@@ -167,6 +171,44 @@ TEST(Title, a_click_anywhere_asks_the_question_and_no_opens_the_board_at_once) {
     EXPECT_TRUE(forms::form1()->window().shown());
     EXPECT_FALSE(h.ended());
   }
+}
+
+// Only the keys that press a button start the game, and none does while the
+// question is up: the window under its box takes no input.
+TEST(Title, other_keys_and_keys_under_the_question_start_nothing) {
+  struct Row {
+    const char* name;
+    std::int16_t key, shift;
+  };
+  const std::vector<Row> rows{
+      {"an arrow", tk::vbKeyDown, 0},
+      {"a digit", static_cast<std::int16_t>(tk::vbKey0 + 1), 0},
+      {"Alt+Return", tk::vbKeyReturn, tk::vbAltMask},
+      {"Ctrl+Space", tk::vbKeySpace, tk::vbCtrlMask},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    headless::Headless h;
+    player(h, tk::vbNo);
+    Form3& f = open_title();
+    h.key_down(f.window(), r.key, r.shift);
+    EXPECT_TRUE(questions(h).empty());
+    EXPECT_TRUE(forms::form3().loaded());
+  }
+  headless::Headless h;
+  player(h, tk::vbNo);
+  Form3& f = open_title();
+  int asked = 0;
+  h.on_box = [&](const headless::BoxRecord& b) {
+    if (++asked == 1) {
+      h.key_down(f.window(), tk::vbKeyReturn);
+      h.key_down(f.window(), tk::vbKeySpace);
+    }
+    return support::answer(b, tk::vbNo);
+  };
+  h.key_down(f.window(), tk::vbKeyReturn);
+  EXPECT_EQ(asked, 2) << "the question once, then the board's first box";
+  EXPECT_TRUE(forms::form1().loaded());
 }
 
 TEST(Title, yes_plays_the_thirty_seven_opening_scenes_in_order_then_opens_the_board) {

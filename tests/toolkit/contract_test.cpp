@@ -476,6 +476,7 @@ TEST_F(Contract, keys_go_to_the_window_until_a_picture_area_takes_the_focus) {
                                       "pic key 40", "pic key 55", "pic key 32", "pic key 13"}));
 }
 
+// Only while played with keys: a player who paints with the mouse never sees it.
 TEST_F(Contract, the_focus_mark_is_drawn_over_the_retained_image_only_while_focused) {
   run([&] { a.show(); });
   a->Pic.fill_box({0, 0}, {39, 39}, {255, 255, 0});
@@ -483,9 +484,17 @@ TEST_F(Contract, the_focus_mark_is_drawn_over_the_retained_image_only_while_focu
   driver->wait(20);
   EXPECT_FALSE(driver->focus_mark_drawn(a->Pic)) << "drawn without the focus";
   run([&] { a->Pic.set_focus(); });
-  driver->key(a->window(), tk::vbKeyRight);  // the keyboard is in use
+  driver->wait(20);
+  EXPECT_FALSE(driver->focus_mark_drawn(a->Pic)) << "drawn before any key on it";
+  driver->key(a->window(), tk::vbKeyRight);
   driver->wait(20);
   EXPECT_TRUE(driver->focus_mark_drawn(a->Pic));
+  driver->mouse_down(a->Pic, 5, 5);
+  driver->wait(20);
+  EXPECT_FALSE(driver->focus_mark_drawn(a->Pic)) << "drawn for a mouse player";
+  driver->key(a->window(), tk::vbKeyRight);
+  driver->wait(20);
+  EXPECT_TRUE(driver->focus_mark_drawn(a->Pic)) << "not drawn again after a key";
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{8, 8}, {23, 23}, {10, 10}, {30, 30}})
     EXPECT_EQ(driver->pixel(a->Pic, x, y), (tk::Color{255, 255, 0}))
         << "in the image " << x << "," << y;

@@ -21,7 +21,7 @@ class HeadlessDriver : public Driver {
   void key(tk::Window& w, std::int16_t key_code) override { h_.key_down(w, key_code); }
   // The headless binding keeps no screen: the mark is there while it would be drawn.
   bool focus_mark_drawn(const tk::Picture& p) override {
-    return p.has_focus() && p.focus_mark().width > 0 && p.focus_mark().height > 0;
+    return headless::Headless::focus_mark_shown(p);
   }
   void wait(int ms) override { h_.advance(ms); }
   void stall(int ms) override { h_.stall(ms); }

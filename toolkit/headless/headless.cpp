@@ -165,6 +165,7 @@ class HPicture : public HControl<tk::Picture>, public HasRetained {
   void set_background(tk::Color c) override { background_ = c; }
   tk::Color background() const override { return background_; }
   void set_image(const std::string& name) override { image_name_ = name; }
+  bool keyed = false;  // played with keys since the last mouse press
   std::string image() const override { return image_name_; }
   int draw_width() const override { return pixels.width(); }
   int draw_height() const override { return pixels.height(); }
@@ -503,6 +504,7 @@ void Headless::mouse_down(tk::Picture& p, float x, float y, std::int16_t button,
                           std::int16_t shift) {
   tk::Window& w = window_of(p);
   if (!p.visible() || !can_take_input(w)) return;
+  static_cast<HPicture&>(p).keyed = false;
   event([&] {
     tk::Lifecycle::input(w, [&] {
       if (p.on_mouse_down) p.on_mouse_down(button, shift, x, y);
@@ -533,9 +535,17 @@ tk::Control* Headless::focused(const tk::Window& w) {
   return c && c->visible() ? c : nullptr;
 }
 
+bool Headless::focus_mark_shown(const tk::Picture& p) {
+  const tk::Rect m = p.focus_mark();
+  const auto* h = dynamic_cast<const HPicture*>(&p);
+  return h && h->keyed && p.has_focus() && m.width > 0 && m.height > 0;
+}
+
 void Headless::key_down(tk::Window& w, std::int16_t key, std::int16_t shift) {
   if (!can_take_input(w)) return;
   tk::Control* c = focused(w);
+  if (auto* p = dynamic_cast<HPicture*>(c); p && !(shift & (tk::vbAltMask | tk::vbCtrlMask)))
+    p->keyed = true;
   if (auto* b = dynamic_cast<tk::Button*>(c)) {
     if (key == tk::vbKeyReturn || key == tk::vbKeySpace) click(*b);
     return;

@@ -108,6 +108,8 @@ std::optional<KeyCode> key_code(const QKeyEvent& e) {
 
 void PictureWidget::keyPressEvent(QKeyEvent* e) {
   const std::optional<KeyCode> k = key_code(*e);
+  // Alt alone, on its way to a button's mnemonic, is no play on the area.
+  if (k && !(k->shift & (tk::vbAltMask | tk::vbCtrlMask))) owner_.set_keyed(true);
   if (!k || !owner_.on_key_down) {
     QWidget::keyPressEvent(e);
     return;
@@ -133,6 +135,7 @@ void PictureWidget::focusOutEvent(QFocusEvent* e) {
 
 void PictureWidget::mousePressEvent(QMouseEvent* e) {
   e->accept();
+  owner_.set_keyed(false);
   owner_.mouse_down(e->button(), e->modifiers(), e->position());
 }
 
@@ -195,8 +198,13 @@ void Picture::draw_text(tk::Point at, const std::string& text, const tk::Font& f
 
 bool Picture::focus_mark_shown() const {
   const tk::Rect m = focus_mark();
-  return m.width > 0 && m.height > 0 && w().hasFocus() &&
-         w().window()->testAttribute(Qt::WA_KeyboardFocusChange);
+  return m.width > 0 && m.height > 0 && keyed_ && w().hasFocus();
+}
+
+void Picture::set_keyed(bool keyed) {
+  if (keyed == keyed_) return;
+  keyed_ = keyed;
+  w().update();
 }
 
 void Picture::accessible_changed(int part, tk::Told what) {

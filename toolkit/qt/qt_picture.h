@@ -57,9 +57,9 @@ class Picture : public Control<tk::Picture, PictureWidget>, public HasCanvas {
   // Brings the retained image to the widget's current device pixel ratio.
   void follow_ratio();
   void mouse_down(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPointF at);
-  // Whether the focus mark is drawn now: the area has the focus, and the
-  // player has used the keyboard.
+  // Whether the focus mark is drawn now (see tk::Picture::set_focus_mark).
   bool focus_mark_shown() const;
+  void set_keyed(bool keyed);
 
  protected:
   void resized() override;
@@ -77,6 +77,7 @@ class Picture : public Control<tk::Picture, PictureWidget>, public HasCanvas {
   std::string image_name_;
   QImage image_;
   Canvas canvas_;
+  bool keyed_ = false;  // played with keys since the last mouse press
 };
 
 }  // namespace qtk
