@@ -854,10 +854,10 @@ int disturbed(Player& p) {
     const bool hidden = gone_from_screen(p, board, 2);
     p.x().activate(board, 2);
     const bool returned = back(p, board, kWindowTimeout) && back(p, b, kWindowTimeout);
-    p.report().add("minimized", "board under its box", returned,
-                   fmt("%s; board and box back: %s",
-                       hidden ? "minimized with its box" : "put back up by its box",
-                       returned ? "yes" : "no"));
+    p.report().add(
+        "minimized", "board under its box", returned,
+        fmt("%s; board and box back: %s",
+            hidden ? "minimized with its box" : "put back up by its box", returned ? "yes" : "no"));
     p.answer(b, XK_Return);
   }
   // Moved while it shows the picture: the picture stays, the next box opens
