@@ -95,9 +95,13 @@ class Centring : public QObject {
     // takes for the window's place, and a second request to go where Qt
     // believes the window is already would never be sent.
     const bool astray = settling && frame_rect(top_).topLeft() != centred(top_, now.outer, owner_);
-    // But a window that has already stayed where it was sent, and moves with
-    // nothing else changed, was moved by the player: it stays there.
-    if (now == centred_ && astray && calm_ > 0 && calm_since_.elapsed() >= player_moved_after_ms) {
+    // But a framed window that has already stayed where it was sent, and
+    // moves with nothing else changed, was moved by the player: it stays
+    // there. (Unframed, the move is the frame arriving, reported before its
+    // size.)
+    const bool framed = !now.margins.isNull() && now.margins != Key{}.margins;
+    if (now == centred_ && astray && framed && calm_ > 0 &&
+        calm_since_.elapsed() >= player_moved_after_ms) {
       settling_.stop();
       return;
     }
