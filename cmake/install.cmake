@@ -27,18 +27,18 @@ install(FILES ${pennavel_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/application
 install(FILES ${pennavel_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
-# The window icon as it is, and drawn again at whole multiples by the script
-# that draws it, each pixel repeated: pixel art stays crisp.
+# The window icon as it is, and the icon at every other size by the script
+# that draws it: drawn for itself at 16, 22, 24 and 48, the 32 px one with each
+# pixel repeated at whole multiples. Pixel art stays crisp.
 install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.png DESTINATION ${pennavel_icondir}/32x32/apps
   RENAME ${PENNAVEL_DESKTOP_ID}.png)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(pennavel_icons "")
-foreach(scale 2 4 8)
-  math(EXPR size "32 * ${scale}")
+foreach(size 16 22 24 48 64 128 256)
   set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/${PENNAVEL_DESKTOP_ID}.png)
   add_custom_command(OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
-    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/assets/draw_images.py --icon ${scale} ${icon}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/assets/draw_images.py --icon ${size} ${icon}
     DEPENDS ${PROJECT_SOURCE_DIR}/assets/draw_images.py
     COMMENT "Drawing the ${size} px icon")
   install(FILES ${icon} DESTINATION ${pennavel_icondir}/${size}x${size}/apps)
