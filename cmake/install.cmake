@@ -23,9 +23,17 @@ cmake_path(SET PENNAVEL_INSTALL_GAMESDIR NORMALIZE "${CMAKE_INSTALL_BINDIR}/../g
 set(pennavel_icondir ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
 install(TARGETS pennavel RUNTIME DESTINATION ${PENNAVEL_INSTALL_GAMESDIR})
+# A stripped install (`--strip`, and the package) runs strip, which keeps the
+# compiler's notes in .comment; Debian's packages leave them out too.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PENNAVEL_INSTALL_GAMESDIR}/pennavel\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES ${pennavel_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${pennavel_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+include(${CMAKE_CURRENT_LIST_DIR}/docs.cmake)
 
 # The window icon as it is, and the icon at every other size by the script
 # that draws it: drawn for itself at 16, 22, 24 and 48, the 32 px one with each
