@@ -10,12 +10,13 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-# Debian packages: build tools, Qt, the fonts the game asks for, and what the
-# tests of the real program drive it with (the window managers they start too).
+# Debian packages: build tools, Qt, the fonts the game asks for, what the
+# tests of the real program drive it with (the window managers they start too),
+# and what checks the package (lintian, the manual page's renderers, readelf).
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-dev libx11-dev libxtst-dev \
   fonts-ipafont-gothic fonts-liberation fonts-dejavu-core \
   xvfb xauth xdotool x11-apps x11-utils imagemagick openbox metacity weston \
-  python3 desktop-file-utils appstream dpkg-dev file
+  python3 desktop-file-utils appstream dpkg-dev file lintian groff-base man-db binutils
 
 .PHONY: deps configure build run test test-asan clean
 
@@ -73,7 +74,8 @@ soak: deps
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) \
 	  ./tests/monkey/x11_soak soak ./pennavel --minutes $(MINUTES) --seed $(SEED)
 
-# The Debian package, from the release build; dpkg-shlibdeps finds the libraries.
+# The Debian package, from the release build (hardened, stripped); dpkg-shlibdeps
+# finds the libraries. ctest's package.deb_is_lintian_clean lints one like it.
 .PHONY: package
 package: build
 	cd $(BUILD) && cpack -G DEB
