@@ -35,6 +35,7 @@
 #include "qt_session.h"
 #include "story/Form3.h"
 #include "story/Form4.h"
+#include "toolkit/desktop_id.h"
 #include "toolkit/qt/qt_fonts.h"
 #include "toolkit/qt/qt_readback.h"
 
@@ -178,7 +179,7 @@ TEST(MessageBoxes, buttons_read_as_on_a_japanese_desktop_whatever_the_language) 
 // that name must be the entry that is installed.
 TEST(DesktopEntry, the_program_names_the_installed_entry_and_carries_its_icon) {
   const QString id = QGuiApplication::desktopFileName();
-  EXPECT_EQ(id, QString::fromLatin1(qtk::desktop_id));
+  EXPECT_EQ(id, QString::fromLatin1(tk::desktop_id));
   QFile entry(QStringLiteral(PENNAVEL_ASSETS "/") + id + QStringLiteral(".desktop"));
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
   const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
