@@ -17,7 +17,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-dev libx11-dev libxtst-dev \
   fonts-ipafont-gothic fonts-liberation fonts-dejavu-core \
   xvfb xauth xdotool x11-apps x11-utils imagemagick openbox metacity weston \
-  python3 desktop-file-utils appstream dpkg-dev file
+  python3 desktop-file-utils appstream dpkg-dev file clang-format
 
 .PHONY: deps configure build run test test-noqt test-asan clean
 
