@@ -89,7 +89,11 @@ TEST(Fonts, every_face_the_game_names_is_drawn_by_an_installed_face_of_its_kind)
     Families allowed;
   };
   const std::vector<Row> rows{
-      {"score and level labels", {"Impact", 18, false}, "Score:4800 Level:5", display},
+      {"score and level labels",
+       {"Impact", 18, false},
+       QString::fromStdString("Score:" + std::to_string(Module1::max_score) +
+                              " Level:" + std::to_string(Module1::jobs_per_game)),
+       display},
       {"start label", {"Impact", 18, true}, "Click to Start", display},
       {"countdown", {"ＭＳ Ｐゴシック", 24, true}, "30", proportional_ja},
       {"scene text", {"ＭＳ Ｐゴシック", 12, true}, "彼女の名はオルナ。", proportional_ja},
@@ -275,7 +279,7 @@ TEST_F(Accessibility, the_board_names_its_counts_and_its_button_without_the_mnem
 
 TEST_F(Accessibility, the_results_window_names_its_button) {
   for (const auto& [jobs_done, name] :
-       std::vector<std::pair<int, QString>>{{0, "次へ(N)"}, {4, "精算(S)"}}) {
+       std::vector<std::pair<int, QString>>{{0, "次へ(N)"}, {Module1::last_job, "精算(S)"}}) {
     Module1::jobs_done = static_cast<std::int16_t>(jobs_done);
     tk::Lifecycle::dispatch(nullptr, [] {
       forms::form2().unload();

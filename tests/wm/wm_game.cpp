@@ -48,6 +48,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Module1.h"
 #include "tests/e2e/session.h"
 #include "tests/support/window_map.h"
 #include "toolkit/raster.h"
@@ -696,7 +697,7 @@ int play(Player& p, bool with_story) {
 
   const Managed board = p.wait_for(Kind::board);
   p.wait_gone(t);
-  for (int level = 1; level <= 5; ++level) {
+  for (int level = 1; level <= Module1::jobs_per_game; ++level) {
     const std::string L = ".L" + std::to_string(level);
     box(p, board, "boss-box.memorize" + L, level == 1);
     const Painting target = p.read_target(board, level);
