@@ -2,14 +2,8 @@
 # games, its desktop entry, AppStream metainfo and hicolor icons.
 include(GNUInstallDirs)
 
-# The desktop id has one definition, in the Qt binding, which hands it to
-# Qt for Wayland's window icon; the installed files are named after it.
-file(STRINGS ${PROJECT_SOURCE_DIR}/toolkit/qt/qt_binding.h pennavel_id_line
-  REGEX "desktop_id\\[\\] = \"[^\"]+\"")
-string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" PENNAVEL_DESKTOP_ID "${pennavel_id_line}")
-if(NOT PENNAVEL_DESKTOP_ID)
-  message(FATAL_ERROR "no desktop_id in toolkit/qt/qt_binding.h")
-endif()
+# The installed files are named after the desktop id (PENNAVEL_DESKTOP_ID,
+# set in the top-level CMakeLists.txt and configured into the program).
 set(pennavel_entry ${PROJECT_SOURCE_DIR}/assets/${PENNAVEL_DESKTOP_ID}.desktop)
 set(pennavel_metainfo ${PROJECT_SOURCE_DIR}/assets/${PENNAVEL_DESKTOP_ID}.metainfo.xml)
 foreach(f ${pennavel_entry} ${pennavel_metainfo})

@@ -52,6 +52,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Module1.h"
 #include "tests/e2e/session.h"
 #include "tests/support/window_map.h"
 #include "toolkit/raster.h"
@@ -700,7 +701,7 @@ int play(Player& p, bool with_story) {
 
   const Managed board = p.wait_for(Kind::board);
   p.wait_gone(t);
-  for (int level = 1; level <= 5; ++level) {
+  for (int level = 1; level <= Module1::jobs_per_game; ++level) {
     const std::string L = ".L" + std::to_string(level);
     box(p, board, "boss-box.memorize" + L, level == 1);
     const Painting target = p.read_target(board, level);
@@ -732,10 +733,11 @@ int play(Player& p, bool with_story) {
     p.check_drawing(board, "board.check" + L, "the painting with no cross",
                     [&](const Image& img) { return p.grid_mismatch(img, target); });
     box(p, board, "boss-box.verdict" + L, level == 1);
-    if (level < 5) scene(p, board, "clear" + std::to_string(level), true);
+    if (level < Module1::jobs_per_game) scene(p, board, "clear" + std::to_string(level), true);
 
     const Managed r = p.wait_for(Kind::results);
-    p.check_window(r, Kind::results, "results" + L, &board, level == 1 || level == 5);
+    p.check_window(r, Kind::results, "results" + L, &board,
+                   level == 1 || level == Module1::jobs_per_game);
     p.check_drawing(
         r, "results" + L, "the page as the offscreen render draws it",
         [&](const Image& img) { return p.reference_mismatch(img, "results", {}, kResultsSkip); });
@@ -823,7 +825,7 @@ void plain_level(Player& p, const Managed& board, int level) {
   p.click(board, wm::board_button);
   answer_box(p);  // check
   answer_box(p);  // verdict
-  if (level < 5) p.press(p.wait_for(Kind::dialogue), wm::dialogue_button);
+  if (level < Module1::jobs_per_game) p.press(p.wait_for(Kind::dialogue), wm::dialogue_button);
   p.press(p.wait_for(Kind::results), wm::results_button);
 }
 
@@ -907,7 +909,7 @@ int disturbed(Player& p) {
     plain_level(p, board, 1);
     p.report().add("closed", "results.L1", true, "the first job was dealt again");
   }
-  for (int level = 2; level <= 5; ++level) plain_level(p, board, level);
+  for (int level = 2; level <= Module1::jobs_per_game; ++level) plain_level(p, board, level);
   answer_box(p);  // all clear
   p.press(p.wait_for(Kind::dialogue), wm::dialogue_button);
   const Managed end = p.wait_for(Kind::title);
