@@ -62,12 +62,8 @@ check_files() {
   echo "all installed files in place and valid"
 }
 
-# appstreamcli at its strictest, where it must say nothing but two notes that
+# appstreamcli at its strictest, where it must say nothing but one note that
 # Debian 12's AppStream 0.16 gives on a sound file:
-# - cid-contains-uppercase-letter: the id, io.github.pennavel.Pennavel, is a
-#   desktop id in reverse-DNS form with the program's name, capitalised, as
-#   its last part; the desktop entry, the icons and the window's Wayland app
-#   id are named after it.
 # - unknown-tag developer: <developer id><name> is what AppStream 1.0 reads in
 #   place of <developer_name>, which it deprecates; 0.16 predates it.
 appstream_pedantic() {
@@ -76,7 +72,7 @@ appstream_pedantic() {
     { echo "$out" >&2; fail "appstreamcli rejects the metainfo"; }
   local rest
   rest=$(echo "$out" | grep -E '^[EWIP]: ' |
-    grep -Ev '^P: [^ ]+: cid-contains-uppercase-letter |^I: [^ ]+: unknown-tag developer$' || true)
+    grep -Ev '^I: [^ ]+: unknown-tag developer$' || true)
   [ -z "$rest" ] || { echo "$out" >&2; fail "appstreamcli --pedantic: $rest"; }
 }
 

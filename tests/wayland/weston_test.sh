@@ -12,7 +12,7 @@
 # on a surface is an event of its own. Exit 77: something needed is missing.
 set -u
 mode=$1 program=$2
-desktop_id=io.github.pennavel.Pennavel
+desktop_id=io.github.pennavel.pennavel
 for t in weston Xvfb xdotool xwd convert; do
   command -v $t >/dev/null || { echo "skipped: no $t"; exit 77; }
 done
