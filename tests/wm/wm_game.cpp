@@ -813,6 +813,14 @@ void paint(Player& p, const Managed& board, const Painting& target) {
     }
 }
 
+// Its button pressed once the window is where it stays: a click while it is
+// still being placed may miss the button.
+void press_placed(Player& p, Kind kind, const std::string& label, const Managed& owner) {
+  const Managed w = p.wait_for(kind);
+  p.check_frame(w, kind, label, &owner);
+  p.press(w, kind == Kind::results ? wm::results_button : wm::dialogue_button);
+}
+
 void answer_box(Player& p) { p.answer(p.wait_for(Kind::boss_box), XK_Return); }
 
 // One job played straight through, the results taken by their button.
@@ -825,8 +833,9 @@ void plain_level(Player& p, const Managed& board, int level) {
   p.click(board, wm::board_button);
   answer_box(p);  // check
   answer_box(p);  // verdict
-  if (level < Module1::jobs_per_game) p.press(p.wait_for(Kind::dialogue), wm::dialogue_button);
-  p.press(p.wait_for(Kind::results), wm::results_button);
+  const std::string L = ".L" + std::to_string(level);
+  if (level < Module1::jobs_per_game) press_placed(p, Kind::dialogue, "clear" + L, board);
+  press_placed(p, Kind::results, "results" + L, board);
 }
 
 // Moves, minimizes and closes windows through the manager at moments of a
@@ -911,7 +920,7 @@ int disturbed(Player& p) {
   }
   for (int level = 2; level <= Module1::jobs_per_game; ++level) plain_level(p, board, level);
   answer_box(p);  // all clear
-  p.press(p.wait_for(Kind::dialogue), wm::dialogue_button);
+  press_placed(p, Kind::dialogue, "allclear", board);
   const Managed end = p.wait_for(Kind::title);
   p.wait_gone(board);
   p.close(end);
