@@ -296,10 +296,15 @@ void timer(const Settings& s, const Programs& prog, const TempDir& tmp, bench::T
     for (const double ms : p) e.push_back(std::fabs(ms - 500));
     return e;
   };
+  const auto tick_times = [](const std::vector<double>& p) {
+    std::vector<double> at{0};
+    for (const double ms : p) at.push_back(at.back() + ms);
+    return at;
+  };
   const std::string n = std::to_string(o.size()) + " ticks of 500 ms on xcb";
-  t.bound_row("on-screen timer, mean period", bench::t_interval(o), "ms", 499.9, 500.1,
-              bench::with_unit(bench::mean(b), "ms"),
-              n + "; t interval; baseline: a bare precise QTimer beside it");
+  t.bound_row("on-screen timer, mean period", bench::slope(tick_times(o)), "ms", 499.9, 500.1,
+              bench::with_unit(bench::slope(tick_times(b)).value, "ms"),
+              n + "; slope of the tick times; baseline: a bare precise QTimer beside it");
   const auto eo = errors(o), eb = errors(b);
   t.ratio_row("on-screen timer, median error", bench::with_unit(bench::median(eo), "ms"),
               bench::with_unit(bench::median(eb), "ms"), bench::paired_ratio(eo, eb, bench::median),

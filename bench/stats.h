@@ -104,4 +104,28 @@ inline Interval t_interval(const std::vector<double>& v) {
   return r;
 }
 
+// The slope of y against its index 0, 1, 2, … by least squares, with its t
+// interval: the mean period of a timer from its tick times. Consecutive
+// periods are not independent (a late tick shortens the next one), so an
+// interval over the periods themselves would overstate the spread; the
+// slope's comes from how far the ticks stray from one straight line.
+inline Interval slope(const std::vector<double>& y) {
+  const auto n = static_cast<int>(y.size());
+  if (n < 3) return {NAN, NAN, NAN};
+  const double mx = (n - 1) / 2.0, my = mean(y);
+  double sxx = 0, sxy = 0;
+  for (int i = 0; i < n; ++i) {
+    sxx += (i - mx) * (i - mx);
+    sxy += (i - mx) * (y[static_cast<std::size_t>(i)] - my);
+  }
+  const double b = sxy / sxx, a = my - b * mx;
+  double ss = 0;
+  for (int i = 0; i < n; ++i) {
+    const double r = y[static_cast<std::size_t>(i)] - (a + b * i);
+    ss += r * r;
+  }
+  const double half = t975(n - 2) * std::sqrt(ss / (n - 2) / sxx);
+  return {b, b - half, b + half};
+}
+
 }  // namespace bench
