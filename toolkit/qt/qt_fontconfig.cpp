@@ -210,15 +210,20 @@ std::string reason_for_system_configuration() {
   return "";
 }
 
-bool has_family(FcConfig* config, const char* family) {
-  FcPattern* p = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr);
-  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* set = FcFontList(config, p, os);
-  const bool found = set && set->nfont > 0;
-  if (set) FcFontSetDestroy(set);
-  FcObjectSetDestroy(os);
-  FcPatternDestroy(p);
-  return found;
+// The first of `families` that no face of the configuration is listed under,
+// or "". A walk over the loaded set: a listing query for each family cost as
+// much as building the whole configuration.
+std::string missing_family(FcConfig* config, const std::vector<std::string>& families) {
+  std::set<std::string> left(families.begin(), families.end());
+  const FcFontSet* set = FcConfigGetFonts(config, FcSetSystem);
+  for (int i = 0; set && i < set->nfont && !left.empty(); ++i) {
+    FcChar8* name = nullptr;
+    for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k)
+      left.erase(reinterpret_cast<const char*>(name));
+  }
+  for (const std::string& f : families)
+    if (left.count(f)) return f;
+  return "";
 }
 
 }  // namespace
@@ -237,13 +242,12 @@ FcConfig* build(std::string* why) {
   }
   // The faces the game's windows ask for first; without one of them the
   // system may know a stand-in that we would miss.
-  if (reason.empty())
-    for (const char* family :
-         {"IPAGothic", "IPAPGothic", "Liberation Sans Narrow", "DejaVu Sans", "DejaVu Sans Mono"})
-      if (!has_family(config, family)) {
-        reason = std::string("no face \"") + family + "\" in the font directories";
-        break;
-      }
+  if (reason.empty()) {
+    const std::string family = missing_family(
+        config,
+        {"IPAGothic", "IPAPGothic", "Liberation Sans Narrow", "DejaVu Sans", "DejaVu Sans Mono"});
+    if (!family.empty()) reason = "no face \"" + family + "\" in the font directories";
+  }
   if (reason.empty()) return config;
   if (config) FcConfigDestroy(config);
   if (why) *why = reason;
