@@ -50,7 +50,7 @@ using Clock = std::chrono::steady_clock;
 namespace wm = window_map;
 
 struct Settings {
-  int startup_rounds = 40;  // of each program, alternated
+  int startup_rounds = 100;  // of each program, alternated
   int idle_windows = 5;
   double idle_seconds = 60;
   int ticks = 120;
@@ -504,7 +504,7 @@ int main(int argc, char** argv) {
   const std::set<std::string> known{"startup", "memory", "idle", "timer", "latency", "sim"};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
-      s = {12, 3, 8, 20, 60, 1, 20, true, "quick"};
+      s = {20, 3, 8, 20, 60, 1, 20, true, "quick"};
     } else if (std::strcmp(argv[i], "--smoke") == 0) {
       s = {2, 1, 1, 4, 5, 0, 2, false, "smoke"};
     } else if (known.count(argv[i])) {
