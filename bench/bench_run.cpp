@@ -144,9 +144,10 @@ struct Launch {
 // From exec to the window's first pixels and to its complete picture; then
 // its close box, and the CPU the reaped process used from exec to exit.
 Launch launch(XDisplay& x, const bench::Xvfb& server, const std::string& program,
-              const bench::Look& look) {
+              const bench::Look& look, Child::Env env = {}) {
+  env.push_back({"DISPLAY", server.display()});
   const auto start = Clock::now();
-  const auto p = start_child({program}, "", on_display(server));
+  const auto p = start_child({program}, "", env);
   Clock::time_point first{};
   const TopWindow w = bench::wait_for_look(x, look, *p, 20, &first);
   const auto complete = Clock::now();
@@ -169,14 +170,19 @@ struct Launches {
 void startup(const Settings& s, const Programs& prog, bench::Table& t) {
   const bench::Xvfb server;
   XDisplay x(server.display());
-  // One untimed launch of each first: the disk cache then holds both.
+  // The game once more as it was before it built its own font configuration,
+  // for what that buys.
+  const Child::Env system_fonts{{"PENNAVEL_SYSTEM_FONTCONFIG", "1"}};
+  // One untimed launch of each first: the disk cache then holds them all.
   launch(x, server, prog.game, bench::title_look());
   launch(x, server, prog.bare, bench::bare_look());
-  Launches game, bare;
+  launch(x, server, prog.game, bench::title_look(), system_fonts);
+  Launches game, bare, system;
   for (int i = 0; i < s.startup_rounds; ++i) {
     if (i % 2 == 0) game.add(launch(x, server, prog.game, bench::title_look()));
     bare.add(launch(x, server, prog.bare, bench::bare_look()));
     if (i % 2 == 1) game.add(launch(x, server, prog.game, bench::title_look()));
+    system.add(launch(x, server, prog.game, bench::title_look(), system_fonts));
   }
   const std::string rounds = std::to_string(s.startup_rounds) + " rounds, alternated; medians";
   const auto row = [&](const std::string& what, const std::vector<double>& g,
@@ -190,6 +196,13 @@ void startup(const Settings& s, const Programs& prog, bench::Table& t) {
   row("the same, CPU (rusage, exec to exit)", game.cpu, bare.cpu, 0.80,
       "; the reaped process, every thread");
   row("exec to the title's first pixels (background)", game.first, bare.first, 0.70, "");
+  t.ratio_row("  the same, game against itself on the system's fonts",
+              bench::with_unit(bench::median(game.complete), "ms"),
+              bench::with_unit(bench::median(system.complete), "ms"),
+              ratio_interval(game.complete, system.complete), NAN,
+              "wall to complete pixels; CPU " +
+                  bench::number(bench::median(game.cpu) / bench::median(system.cpu)) +
+                  "×: what the in-memory font configuration buys");
 }
 
 // ---- memory over a whole game --------------------------------------------------
