@@ -434,11 +434,22 @@ void latency(const Settings& s, const Programs& prog, bench::Table& t) {
   gx.click(title, wm::title_start.x, wm::title_start.y);
   gx.key(bench::wait_for_window(gx, wm::Kind::start_box, *game, 10), XK_Escape);
   const TopWindow board = bench::wait_for_window(gx, wm::Kind::board, *game, 10);
-  gx.key(bench::wait_for_window(gx, wm::Kind::boss_box, *game, 10), XK_Return);
-  sleep_s(0.3);
+  // A box takes its key, then must be gone before the next step: the board
+  // takes no input under it, and a new box has the same name.
+  const auto answer = [&](const TopWindow& box) {
+    gx.key(box, XK_Return);
+    const auto start = Clock::now();
+    while (true) {
+      bool shown = false;
+      for (const TopWindow& w : gx.top_windows()) shown = shown || w.id == box.id;
+      if (!shown) return;
+      if (seconds_since(start) > 10) throw std::runtime_error("a box stayed after its key");
+      sleep_s(0.005);
+    }
+  };
+  answer(bench::wait_for_window(gx, wm::Kind::boss_box, *game, 10));
   gx.click(board, wm::board_button.x, wm::board_button.y);
-  const TopWindow rule = bench::wait_for_window(gx, wm::Kind::boss_box, *game, 10);
-  gx.key(rule, XK_Return);
+  answer(bench::wait_for_window(gx, wm::Kind::boss_box, *game, 20));
   const auto paint_start = Clock::now();
   const TopWindow bare_window = bench::wait_for_look(bx, bench::bare_look(), *bare, 20);
   sleep_s(0.3);
