@@ -124,13 +124,14 @@ double figure(const std::map<std::string, std::vector<double>>& m, const std::st
 Child::Env on_display(const bench::Xvfb& x) { return {{"DISPLAY", x.display()}}; }
 
 // The interval of a ratio: a paired bootstrap where there are rounds enough
-// to resample, else the t interval of the rounds' own ratios.
+// to resample, else the t interval of the rounds' own ratios (on their
+// logarithms).
 bench::Interval ratio_interval(const std::vector<double>& ours, const std::vector<double>& base,
                                const bench::Statistic& stat = bench::median) {
   if (ours.size() >= 8) return bench::paired_ratio(ours, base, stat);
   std::vector<double> r;
   for (std::size_t i = 0; i < ours.size() && i < base.size(); ++i) r.push_back(ours[i] / base[i]);
-  bench::Interval t = bench::t_interval(r);
+  bench::Interval t = bench::ratio_t_interval(r);
   t.value = stat(ours) / stat(base);
   return t;
 }
@@ -277,7 +278,7 @@ void idle(const Settings& s, const Programs& prog, bench::Table& t) {
   for (std::size_t i = 0; i < g.size(); ++i) r.push_back(g[i] / b[i]);
   t.ratio_row("idle CPU, title blinking, client + X server",
               bench::with_unit(bench::mean(g), "ms/min"),
-              bench::with_unit(bench::mean(b), "ms/min"), bench::t_interval(r), 1.00,
+              bench::with_unit(bench::mean(b), "ms/min"), bench::ratio_t_interval(r), 1.00,
               std::to_string(s.idle_windows) + " windows of " + whole(s.idle_seconds) +
                   " s side by side; baseline blinks its label every 500 ms");
 }

@@ -104,6 +104,15 @@ inline Interval t_interval(const std::vector<double>& v) {
   return r;
 }
 
+// The geometric mean of ratios with its t interval, taken on their logarithms:
+// a ratio's spread is a factor, and the interval stays above zero.
+inline Interval ratio_t_interval(const std::vector<double>& ratios) {
+  std::vector<double> logs;
+  for (const double r : ratios) logs.push_back(std::log(r));
+  const Interval l = t_interval(logs);
+  return {std::exp(l.value), std::exp(l.low), std::exp(l.high)};
+}
+
 // The slope of y against its index 0, 1, 2, … by least squares, with its t
 // interval: the mean period of a timer from its tick times. Consecutive
 // periods are not independent (a late tick shortens the next one), so an
