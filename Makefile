@@ -14,11 +14,14 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Debian packages: build tools, Qt, the fonts the game asks for, what the
 # tests of the real program drive it with (the window managers they start too),
-# and what checks the package (lintian, the manual page's renderers, readelf).
+# what checks the package (lintian, the manual page's renderers, readelf), and
+# what the benchmarks need (damage events, a session bus, callgrind).
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-dev libx11-dev libxtst-dev \
+  libfontconfig-dev libxdamage-dev \
   fonts-ipafont-gothic fonts-liberation fonts-dejavu-core \
   xvfb xauth xdotool x11-apps x11-utils imagemagick openbox metacity weston \
-  python3 desktop-file-utils appstream dpkg-dev file lintian groff-base man-db binutils clang-format
+  python3 desktop-file-utils appstream dpkg-dev file lintian groff-base man-db binutils clang-format \
+  dbus valgrind
 
 .PHONY: deps configure build run test test-noqt test-asan clean
 
@@ -92,9 +95,10 @@ soak: deps
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# Benchmarks, in an optimised build of their own: every figure against a
-# baseline measured in the same run. BENCH_ARGS=--quick takes fewer samples;
-# names (startup memory idle timer latency sim) pick some of them.
+# Benchmarks, in an optimised build of their own: every figure a ratio to a
+# baseline run side by side, with its 95 % interval; about eight minutes.
+# BENCH_ARGS=--quick takes fewer rounds and shorter windows (about a minute
+# and a half); names (startup memory idle timer latency sim) pick some of them.
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 .PHONY: bench

@@ -1,21 +1,35 @@
 #include "toolkit/retained.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tk {
 
 void Retained::resize(int width, int height, double ratio, Color background) {
-  const Retained old = *this;
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   ratio_ = ratio;
-  dev_w_ = raster::device_size(width_, ratio_);
-  dev_h_ = raster::device_size(height_, ratio_);
-  px_.assign(static_cast<std::size_t>(dev_w_) * dev_h_, background);
-  for (int y = 0; y < std::min(dev_h_, old.dev_h_); ++y)
-    for (int x = 0; x < std::min(dev_w_, old.dev_w_); ++x)
-      px_[static_cast<std::size_t>(y) * dev_w_ + x] =
-          old.px_[static_cast<std::size_t>(y) * old.dev_w_ + x];
+  const int dev_w = raster::device_size(width_, ratio_);
+  const int dev_h = raster::device_size(height_, ratio_);
+  if (dev_w == dev_w_ && dev_h == dev_h_) return;  // the image stays as it is
+  // What was drawn stays where it was; the new part shows the background.
+  // Built from rows copied as blocks: a copy of the whole old image and a
+  // fresh one filled pixel by pixel were most of a headless game's work.
+  const std::vector<Color> blank(static_cast<std::size_t>(dev_w), background);
+  const int rows = std::min(dev_h, dev_h_), columns = std::min(dev_w, dev_w_);
+  std::vector<Color> px;
+  px.reserve(static_cast<std::size_t>(dev_w) * dev_h);
+  for (int y = 0; y < dev_h; ++y) {
+    const int kept = y < rows ? columns : 0;
+    if (kept > 0) {
+      const auto old_row = px_.begin() + static_cast<std::ptrdiff_t>(y) * dev_w_;
+      px.insert(px.end(), old_row, old_row + kept);
+    }
+    px.insert(px.end(), blank.begin() + kept, blank.end());
+  }
+  px_ = std::move(px);
+  dev_w_ = dev_w;
+  dev_h_ = dev_h;
 }
 
 void Retained::clear(Color background) {
