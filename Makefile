@@ -1,5 +1,6 @@
 # make run   - install what is missing, build, start the game
-# make test  - install what is missing, build, run every test, then again under ASan+UBSan
+# make test  - install what is missing, build, run every test, then the headless ones in a
+#              build without Qt, then every test again under ASan+UBSan
 # make package - build build/pennavel_<version>_<arch>.deb (then: sudo apt-get install ./build/pennavel_*.deb)
 # make monkey SEED=1 EVENTS=1000000 - random play of the whole game under ASan+UBSan
 # make soak MINUTES=10 SEED=1       - a random hand on the real program under Xvfb (ASan+UBSan)
@@ -7,19 +8,23 @@
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+NOQT_BUILD ?= build-noqt
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-# Debian packages: build tools, Qt, the fonts the game asks for, and what the
+# Debian packages: build tools, Qt, the fonts the game asks for, what the
 # tests of the real program drive it with (the window managers they start too,
-# and the screen reader bus they read it through).
+# and the screen reader bus they read it through), what checks the package
+# (lintian, the manual page's renderers, readelf), and what the benchmarks
+# need (damage events, a session bus, callgrind).
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-dev libx11-dev libxtst-dev \
+  libfontconfig-dev libxdamage-dev \
   fonts-ipafont-gothic fonts-liberation fonts-dejavu-core \
   xvfb xauth xdotool x11-apps x11-utils imagemagick openbox metacity weston \
-  python3 desktop-file-utils appstream dpkg-dev file \
-  at-spi2-core dbus-daemon python3-pyatspi
+  python3 desktop-file-utils appstream dpkg-dev file lintian groff-base man-db binutils clang-format \
+  dbus valgrind at-spi2-core dbus-daemon python3-pyatspi
 
-.PHONY: deps configure build run test test-asan clean
+.PHONY: deps configure build run test test-noqt test-asan clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -41,7 +46,17 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) test-noqt
 	$(MAKE) test-asan
+
+# The game and its headless tests with no Qt at all: the Qt binding, the
+# program and the Qt tests left out, and CMake forbidden to look for Qt, so
+# that anything in the game that still needs it fails here.
+test-noqt: deps
+	@[ -f $(NOQT_BUILD)/build.ninja ] || cmake -S . -B $(NOQT_BUILD) -G Ninja --no-warn-unused-cli \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENNAVEL_QT=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+	cmake --build $(NOQT_BUILD) -j $(JOBS)
+	ctest --test-dir $(NOQT_BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: deps
 	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) -G Ninja \
@@ -52,7 +67,7 @@ test-asan: deps
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(NOQT_BUILD)
 
 # Random play, in the sanitizer build.
 SEED ?= 1
@@ -75,14 +90,16 @@ soak: deps
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) \
 	  ./tests/monkey/x11_soak soak ./pennavel --minutes $(MINUTES) --seed $(SEED)
 
-# The Debian package, from the release build; dpkg-shlibdeps finds the libraries.
+# The Debian package, from the release build (hardened, stripped); dpkg-shlibdeps
+# finds the libraries. ctest's package.deb_is_lintian_clean lints one like it.
 .PHONY: package
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# Benchmarks, in an optimised build of their own: every figure against a
-# baseline measured in the same run. BENCH_ARGS=--quick takes fewer samples;
-# names (startup memory idle timer latency sim) pick some of them.
+# Benchmarks, in an optimised build of their own: every figure a ratio to a
+# baseline run side by side, with its 95 % interval; about eight minutes.
+# BENCH_ARGS=--quick takes fewer rounds and shorter windows (about a minute
+# and a half); names (startup memory idle timer latency sim) pick some of them.
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 .PHONY: bench

@@ -3,11 +3,13 @@
 
     python3 assets/draw_images.py            # writes icon.png, heroine.png, boss.png here
     python3 assets/draw_images.py --preview /tmp/look   # also 8x enlarged copies there
-    python3 assets/draw_images.py --icon 4 OUT.png      # only the icon, 4 times as large
+    python3 assets/draw_images.py --icon 48 OUT.png     # only the icon, 48 x 48 pixels
 
 Standard library only. The portraits are 24-bit RGB; the icon is a 16-colour
-palette image whose first entry is transparent. Larger icons repeat each
-pixel (nearest neighbour), so the pixel art stays crisp at every size.
+palette image whose first entry is transparent. The icon is drawn pixel by
+pixel at 16, 22, 24, 32 and 48: a smaller copy scaled down from the 32 px one
+would blur or lose its outline. Sizes that are whole multiples of 32 repeat
+each pixel of the 32 px drawing (nearest neighbour), which stays crisp.
 """
 
 import os
@@ -181,13 +183,142 @@ ICON = """
         K                       
 """
 
+# The same brush drawn again for the small sizes a desktop shows in menus,
+# panels and title bars, and for 48, which is no whole multiple of 32. The
+# smaller ones keep the outline, the lit and shaded sides and the drip, and
+# leave out what one pixel cannot show.
+ICON_16 = """
+                
+            KK  
+           KlLK 
+          KlLBK 
+         KlLBK  
+        KlLBK   
+       KWMmK    
+      KWMmK     
+     KTgmK      
+    KTTtK       
+   KRTtK        
+  KRRtK         
+  KRrK          
+ KRrK  K        
+ KK   KRK       
+       K        
+"""
+
+ICON_22 = """
+                      
+                 KK   
+                KlLK  
+               KlLBK  
+              KlLBK   
+             KlLBK    
+           KKlLBK     
+          KWlLBK      
+         KWMMBK       
+        KgMMMmK       
+       KTTgMmK        
+      KTTTTgK         
+     KTTTTtK          
+    KRRTTtK           
+   KRRRrtK            
+   KRRrrK             
+  KRRrrK              
+  KRrKK  K            
+ KRKK   KRK           
+  K     KrK           
+         K            
+                      
+"""
+
+ICON_24 = """
+                        
+                   KK   
+                  KlLK  
+                 KlLBK  
+                KlLBK   
+               KlLBK    
+              KlLBK     
+            KKlLBK      
+           KWMLBK       
+          KWMMMK        
+         KgMMMmK        
+        KTTgMmK         
+       KTTTTgK          
+      KTTTTtK           
+     KRTTTtK            
+    KRRRTtK             
+   KRRRrrK              
+   KRRrrK               
+  KRRrrK                
+  KRrKK  K              
+ KRKK   KRK             
+  K     KrK             
+         K              
+                        
+"""
+
+ICON_48 = """
+                                                
+                                                
+                                                
+                                                
+                                                
+                                      KKKK      
+                                     KllLLK     
+                                    KllLLBK     
+                                   KllLLBBK     
+                                  KllLLBBBK     
+                                 KllLLBBBK      
+                                KllLLBBBK       
+                               KllLLBBBK        
+                              KllLLBBBK         
+                             KllLLBBBK          
+                          KKKllLLBBBK           
+                         KWWllLLBBBK            
+                        KWWWlLLBBBK             
+                       KWgWMMLBBBK              
+                      KWWWgMMMBBK               
+                     KWWWMMgMMmK                
+                    KWWWMMMMgmmmK               
+                   KgWWMMMMMmgmK                
+                  KTTgMMMMMmmmK                 
+                 KTTTTgMMMmmmK                  
+                KTTTTTTgMmmmK                   
+               KTTTTTTTTgmmK                    
+              KTTTTTTTTttgK                     
+             KTTTTTTTTtttK                      
+            KTTTTTTTTtttK                       
+           KRTTTTTTTtttK                        
+          KRRRTTTTTtttK                         
+         KRRRRRTTTtttK                          
+        KRRRRRRRTtttK                           
+        KRRRRRRrrttK                            
+       KRRRRRRrrrrK                             
+       KRRRRRrrrrK                              
+      KRRRRRrrrrK                               
+      KRRRrrrrrK                                
+     KRRRrrrrKK                                 
+     KRRrrrKK                                   
+    KRRrrKK                                     
+    KRrKK   KK                                  
+   KRKK    KRrK                                 
+  KRK      KRrK                                 
+   K       KRK                                  
+            K                                   
+                                                
+"""
+
+# Every size drawn for itself.
+ICONS = {16: ICON_16, 22: ICON_22, 24: ICON_24, 32: ICON, 48: ICON_48}
+
 # ---- PNG -------------------------------------------------------------------
 
 
-def grid(art):
+def grid(art, size=32):
     rows = [r for r in art.strip("\n").split("\n")]
-    if len(rows) != 32 or any(len(r) != 32 for r in rows):
-        raise SystemExit("a picture must be 32 rows of 32 characters")
+    if len(rows) != size or any(len(r) != size for r in rows):
+        raise SystemExit(f"a picture must be {size} rows of {size} characters")
     return rows
 
 
@@ -208,7 +339,7 @@ def rgb_png(art, palette):
     return png(32, 32, 2, 8, rows)
 
 
-def indexed_png(art, palette, scale=1):
+def indexed_png(art, palette, scale=1, size=32):
     """Four bits a pixel; a None colour is transparent."""
     keys = list(palette)
     if len(keys) > 16:
@@ -216,20 +347,30 @@ def indexed_png(art, palette, scale=1):
     plte = b"".join(bytes(palette[k] or (0, 0, 0)) for k in keys)
     alpha = bytes(0 if palette[k] is None else 255 for k in keys)
     rows = []
-    for row in grid(art):
+    for row in grid(art, size):
         idx = [keys.index(ch) for ch in row for _ in range(scale)]
+        idx += [0] * (len(idx) % 2)  # a row of an odd width ends in half a byte
         line = bytes((idx[i] << 4) | idx[i + 1] for i in range(0, len(idx), 2))
         rows.extend([line] * scale)
-    size = 32 * scale
-    return png(size, size, 3, 4, rows, chunk(b"PLTE", plte) + chunk(b"tRNS", alpha))
+    out = size * scale
+    return png(out, out, 3, 4, rows, chunk(b"PLTE", plte) + chunk(b"tRNS", alpha))
 
 
-def enlarged(art, palette, scale=8, matte=(255, 255, 255)):
+def icon_png(size):
+    """The icon at size x size: its own drawing, or the 32 px one enlarged."""
+    if size in ICONS:
+        return indexed_png(ICONS[size], ICON_PALETTE, 1, size)
+    if size > 0 and size % 32 == 0:
+        return indexed_png(ICON, ICON_PALETTE, size // 32)
+    raise SystemExit(f"no icon for {size} px: draw one, or pick a multiple of 32")
+
+
+def enlarged(art, palette, scale=8, matte=(255, 255, 255), size=32):
     rows = []
-    for row in grid(art):
+    for row in grid(art, size):
         line = b"".join(bytes(palette[ch] or matte) * scale for ch in row)
         rows.extend([line] * scale)
-    return png(32 * scale, 32 * scale, 2, 8, rows)
+    return png(size * scale, size * scale, 2, 8, rows)
 
 
 PICTURES = {
@@ -242,11 +383,9 @@ PICTURES = {
 def main(argv):
     if "--icon" in argv:
         at = argv.index("--icon")
-        scale, out = int(argv[at + 1]), argv[at + 2]
-        if scale < 1:
-            raise SystemExit("the scale is a whole number from 1")
+        size, out = int(argv[at + 1]), argv[at + 2]
         with open(out, "wb") as f:
-            f.write(indexed_png(ICON, ICON_PALETTE, scale))
+            f.write(icon_png(size))
         return
     preview = argv[argv.index("--preview") + 1] if "--preview" in argv else None
     for name, (art, palette, encode) in PICTURES.items():
@@ -256,6 +395,10 @@ def main(argv):
             os.makedirs(preview, exist_ok=True)
             with open(os.path.join(preview, name + "_x8.png"), "wb") as f:
                 f.write(enlarged(art, palette))
+    if preview:
+        for size, art in ICONS.items():
+            with open(os.path.join(preview, f"icon_{size}_x8.png"), "wb") as f:
+                f.write(enlarged(art, ICON_PALETTE, 8, size=size))
 
 
 if __name__ == "__main__":

@@ -1,13 +1,23 @@
-// Runs every benchmark and prints one table. Each figure is set against a
-// baseline measured side by side in the same run, or reported as a
-// distribution: the machine is shared, so no absolute time decides anything.
+// Runs every benchmark and prints one table. Each figure is a ratio to a
+// baseline measured side by side in the same run, round for round, with its
+// 95 % interval; the verdict on each goal comes from the interval, as the
+// machine may be shared and no single timing decides anything.
 //
-//   bench_run [--quick] [--runs N] [startup] [memory] [idle] [timer] [latency] [sim]
+//   bench_run [--quick|--smoke] [startup] [memory] [idle] [timer] [latency] [sim]
 //
-// With no names it runs them all. --quick takes fewer samples and shorter
-// windows, for development; its figures are rougher. --runs sets how many
-// times each program is started for the start-up figures.
+// With no names it runs them all. --quick takes fewer rounds and shorter
+// windows, for tries; --smoke only shows that every part still runs.
+//
+// The benchmark gives the programs what a desktop gives them: its own X
+// servers and a session bus, all stopped before it ends. Every process it
+// starts carries BENCH_RUN_MARK in its environment, and the last row says
+// whether any such process is still alive.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -28,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_session.h"
 #include "bench/screen_probe.h"
 #include "bench/stats.h"
 #include "bench/table.h"
@@ -37,23 +47,30 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace wm = window_map;
 
 struct Settings {
-  bool quick = false;
-  int startup_runs = 30;     // of each program, alternated
-  double idle_seconds = 20;  // scaled to a minute
-  int ticks = 200;
-  int clicks = 200;
+  int startup_rounds = 100;  // of each program, alternated
+  int idle_windows = 5;
+  double idle_seconds = 60;
+  int ticks = 120;
+  int presses = 200;
+  int memory_rounds = 3;
   int games = 50;
+  bool callgrind = true;
+  const char* mode = "full";
 };
 
 struct Programs {
   std::string game = BENCH_GAME, bare = BENCH_BARE, peak_rss = BENCH_PEAK_RSS, timer = BENCH_TIMER,
-              latency = BENCH_LATENCY, sim = BENCH_SIM, player = BENCH_PLAYER;
+              sim = BENCH_SIM, player = BENCH_PLAYER;
 };
 
 double seconds_since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
+}
+double ms_between(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
 void sleep_s(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
@@ -70,32 +87,11 @@ bool exited_cleanly(const std::optional<int>& status) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
-// CPU time of every live thread of a program, in nanoseconds, from the
-// scheduler's own accounting (finer than the clock ticks of /proc/PID/stat).
-double cpu_ns(const Child& p) {
-  double total = 0;
-  std::error_code ec;
-  const std::string tasks = "/proc/" + std::to_string(p.pid()) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-    std::ifstream f(task.path() / "schedstat");
-    double on_cpu = 0;
-    if (f >> on_cpu) total += on_cpu;
-  }
-  return total;
-}
-
-// "key value" lines of a program's output; other lines are ignored.
-std::map<std::string, double> read_figures(const std::string& path) {
-  std::map<std::string, double> m;
-  std::ifstream f(path);
-  std::string line;
-  while (std::getline(f, line)) {
-    std::istringstream in(line);
-    std::string key;
-    double v = 0;
-    if (in >> key >> v) m[key] = v;
-  }
-  return m;
+double cpu_ms(const rusage& u) {
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
+  return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 std::string read_text(const std::string& path) {
@@ -105,235 +101,424 @@ std::string read_text(const std::string& path) {
   return s.str();
 }
 
-double figure(const std::map<std::string, double>& m, const std::string& key) {
+// "key value" lines of a program's output; a key that comes again adds a value.
+std::map<std::string, std::vector<double>> read_figures(const std::string& path) {
+  std::map<std::string, std::vector<double>> m;
+  std::ifstream f(path);
+  std::string line;
+  while (std::getline(f, line)) {
+    std::istringstream in(line);
+    std::string key;
+    double v = 0;
+    if (in >> key >> v) m[key].push_back(v);
+  }
+  return m;
+}
+
+double figure(const std::map<std::string, std::vector<double>>& m, const std::string& key) {
   const auto it = m.find(key);
   if (it == m.end()) throw std::runtime_error("no figure \"" + key + "\" in the output");
-  return it->second;
+  return it->second.front();
 }
 
-// Runs a program that prints figures and waits for it.
-std::map<std::string, double> run_for_figures(const std::vector<std::string>& argv,
-                                              const Child::Env& env, const std::string& out,
-                                              double timeout) {
-  const auto p = start_child(argv, out, env);
-  const auto status = p->wait_for_exit(timeout);
-  if (!exited_cleanly(status))
-    throw std::runtime_error(argv[0] + " " + exit_text(status) + ":\n" + read_text(out));
-  return read_figures(out);
+Child::Env on_display(const bench::Xvfb& x) { return {{"DISPLAY", x.display()}}; }
+
+// The interval of a ratio: a paired bootstrap where there are rounds enough
+// to resample, else the t interval of the rounds' own ratios (on their
+// logarithms).
+bench::Interval ratio_interval(const std::vector<double>& ours, const std::vector<double>& base,
+                               const bench::Statistic& stat = bench::median) {
+  if (ours.size() >= 8) return bench::paired_ratio(ours, base, stat);
+  std::vector<double> r;
+  for (std::size_t i = 0; i < ours.size() && i < base.size(); ++i) r.push_back(ours[i] / base[i]);
+  bench::Interval t = bench::ratio_t_interval(r);
+  t.value = stat(ours) / stat(base);
+  return t;
 }
 
-// The environment of a program on a private X server.
-Child::Env on_display(const XServer& x) { return {{"DISPLAY", x.display()}}; }
-
-// ---- start-up and the memory of a title window --------------------------------
+// ---- start-up -----------------------------------------------------------------
 
 struct Launch {
-  double wall_ms, cpu_ms, peak_kib;
+  double first_ms, complete_ms, cpu_ms;
 };
 
-// Starts a program, times it to its first complete paint, then closes its
-// window by the close box and reaps it.
-Launch launch(XDisplay& x, const XServer& server, const std::vector<std::string>& argv,
-              const bench::Look& look) {
+// From exec to the window's first pixels and to its complete picture; then
+// its close box, and the CPU the reaped process used from exec to exit.
+Launch launch(XDisplay& x, const bench::Xvfb& server, const std::string& program,
+              const bench::Look& look, Child::Env env = {}) {
+  env.push_back({"DISPLAY", server.display()});
   const auto start = Clock::now();
-  const auto p = start_child(argv, "", on_display(server));
-  const TopWindow w = bench::wait_for_look(x, look, *p, 20);
-  Launch l{seconds_since(start) * 1000, cpu_ns(*p) / 1e6, 0};
+  const auto p = start_child({program}, "", env);
+  Clock::time_point first{};
+  const TopWindow w = bench::wait_for_look(x, look, *p, 20, &first);
+  const auto complete = Clock::now();
   x.close_box(w);
   const auto status = p->wait_for_exit(10);
   if (!exited_cleanly(status))
-    throw std::runtime_error(argv[0] + " " + exit_text(status) + " after its close box");
-  l.peak_kib = static_cast<double>(p->usage().ru_maxrss);
-  return l;
+    throw std::runtime_error(program + " " + exit_text(status) + " after its close box");
+  return {ms_between(start, first), ms_between(start, complete), cpu_ms(p->usage())};
 }
 
 struct Launches {
-  std::vector<double> wall, cpu, peak;
+  std::vector<double> first, complete, cpu;
   void add(const Launch& l) {
-    wall.push_back(l.wall_ms);
+    first.push_back(l.first_ms);
+    complete.push_back(l.complete_ms);
     cpu.push_back(l.cpu_ms);
-    peak.push_back(l.peak_kib);
   }
 };
 
-void startup(const Settings& s, const Programs& prog, bench::Table& t,
-             std::optional<double>& bare_peak_kib) {
-  const XServer server;
+void startup(const Settings& s, const Programs& prog, bench::Table& t) {
+  const bench::Xvfb server;
   XDisplay x(server.display());
-  // One untimed launch of each first: the disk cache then holds both.
-  launch(x, server, {prog.game}, bench::title_look());
-  launch(x, server, {prog.bare}, bench::bare_look());
-  Launches game, bare;
-  for (int i = 0; i < s.startup_runs; ++i) {
-    if (i % 2 == 0) game.add(launch(x, server, {prog.game}, bench::title_look()));
-    bare.add(launch(x, server, {prog.bare}, bench::bare_look()));
-    if (i % 2 == 1) game.add(launch(x, server, {prog.game}, bench::title_look()));
+  // The game once more as it was before it built its own font configuration,
+  // for what that buys.
+  const Child::Env system_fonts{{"PENNAVEL_SYSTEM_FONTCONFIG", "1"}};
+  // One untimed launch of each first: the disk cache then holds them all.
+  launch(x, server, prog.game, bench::title_look());
+  launch(x, server, prog.bare, bench::bare_look());
+  launch(x, server, prog.game, bench::title_look(), system_fonts);
+  Launches game, bare, system;
+  for (int i = 0; i < s.startup_rounds; ++i) {
+    if (i % 2 == 0) game.add(launch(x, server, prog.game, bench::title_look()));
+    bare.add(launch(x, server, prog.bare, bench::bare_look()));
+    if (i % 2 == 1) game.add(launch(x, server, prog.game, bench::title_look()));
+    system.add(launch(x, server, prog.game, bench::title_look(), system_fonts));
   }
-  const auto gw = bench::summarize(game.wall), bw = bench::summarize(bare.wall);
-  const auto gc = bench::summarize(game.cpu), bc = bench::summarize(bare.cpu);
-  const auto gp = bench::summarize(game.peak), bp = bench::summarize(bare.peak);
-  // Each run of the game beside the baseline run next to it in time, which
-  // takes out most of the drift of a shared machine.
-  const auto paired = [](const std::vector<double>& a, const std::vector<double>& b) {
-    std::vector<double> r;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) r.push_back(a[i] / b[i]);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "; paired ratios %.2f× (median)", bench::summarize(r).median);
-    return std::string(buf);
+  const std::string rounds = std::to_string(s.startup_rounds) + " rounds, alternated; medians";
+  const auto row = [&](const std::string& what, const std::vector<double>& g,
+                       const std::vector<double>& b, double goal, const std::string& extra) {
+    t.ratio_row(what, bench::with_unit(bench::median(g), "ms"),
+                bench::with_unit(bench::median(b), "ms"), ratio_interval(g, b), goal,
+                rounds + extra);
   };
-  const std::string runs = std::to_string(s.startup_runs) + " runs each, alternated";
-  t.ratio_row("start-up to first paint, wall (median)", gw.median, bw.median, 1.10, "ms",
-              runs + "; ours " + bench::number(gw.min) + "–" + bench::number(gw.max) + " ms" +
-                  paired(game.wall, bare.wall));
-  t.ratio_row("start-up to first paint, CPU (median)", gc.median, bc.median, 1.10, "ms",
-              "all threads; ours " + bench::number(gc.min) + "–" + bench::number(gc.max) + " ms" +
-                  paired(game.cpu, bare.cpu));
-  t.info_row("peak memory, title window only", bench::number(gp.median / 1024) + " MiB",
-             "bare window " + bench::number(bp.median / 1024) + " MiB (medians)");
-  bare_peak_kib = bp.median;
+  row("exec to the title's complete pixels, wall", game.complete, bare.complete, 0.85,
+      "; baseline: a bare Qt window printing the same texts");
+  row("the same, CPU (rusage, exec to exit)", game.cpu, bare.cpu, 0.80,
+      "; the reaped process, every thread");
+  row("exec to the title's first pixels (background)", game.first, bare.first, 0.70, "");
+  t.ratio_row("  the same, game against itself on the system's fonts",
+              bench::with_unit(bench::median(game.complete), "ms"),
+              bench::with_unit(bench::median(system.complete), "ms"),
+              ratio_interval(game.complete, system.complete), NAN,
+              "wall to complete pixels; CPU " +
+                  bench::number(bench::median(game.cpu) / bench::median(system.cpu)) +
+                  "×: what the in-memory font configuration buys");
 }
 
 // ---- memory over a whole game --------------------------------------------------
 
-void memory(const Programs& prog, const TempDir& tmp, bench::Table& t,
-            std::optional<double> bare_peak_kib) {
+void memory(const Settings& s, const Programs& prog, const TempDir& tmp, bench::Table& t) {
   if (prog.player.empty()) {
-    t.info_row("peak memory, whole game", "not measured", "the X11 player was not built");
+    t.info_row("peak RSS, whole perfect game", "not measured", "the X11 player was not built");
     return;
   }
-  if (!bare_peak_kib) {
-    // The bare window's figure comes from the start-up runs; measure it alone.
-    const XServer server;
-    XDisplay x(server.display());
-    bare_peak_kib = launch(x, server, {prog.bare}, bench::bare_look()).peak_kib;
+  std::vector<double> game_rss, game_pss, bare_rss, bare_pss;
+  double seconds = 0;
+  for (int r = 0; r < s.memory_rounds; ++r) {
+    const std::string out = tmp.path() + "/game.rss", log = tmp.path() + "/player.log";
+    const auto player = start_child({prog.player, "perfect", prog.peak_rss, tmp.path() + "/shots"},
+                                    log, {{"BENCH_RSS_EXEC", prog.game}, {"BENCH_RSS_OUT", out}});
+    if (const auto status = player->wait_for_exit(300); !exited_cleanly(status))
+      throw std::runtime_error("the perfect game through the X11 player " + exit_text(status) +
+                               ":\n" + read_text(log));
+    const auto g = read_figures(out);
+    game_rss.push_back(figure(g, "peak_rss_kib") / 1024);
+    game_pss.push_back(figure(g, "peak_pss_kib") / 1024);
+    seconds = figure(g, "seconds");
+
+    // The bare window, shown as long as the game ran.
+    const bench::Xvfb server;
+    const std::string bare_out = tmp.path() + "/bare.rss";
+    Child::Env env = on_display(server);
+    env.push_back({"BENCH_RSS_EXEC", prog.bare});
+    env.push_back({"BENCH_RSS_OUT", bare_out});
+    const auto bare =
+        start_child({prog.peak_rss, "--quit-after", std::to_string(seconds)}, "", env);
+    if (const auto status = bare->wait_for_exit(seconds + 30); !exited_cleanly(status))
+      throw std::runtime_error("the bare window " + exit_text(status));
+    const auto b = read_figures(bare_out);
+    bare_rss.push_back(figure(b, "peak_rss_kib") / 1024);
+    bare_pss.push_back(figure(b, "peak_pss_kib") / 1024);
   }
-  const std::string rss = tmp.path() + "/game.rss", log = tmp.path() + "/player.log";
-  const auto player = start_child({prog.player, "perfect", prog.peak_rss, tmp.path() + "/shots"},
-                                  log, {{"BENCH_RSS_EXEC", prog.game}, {"BENCH_RSS_OUT", rss}});
-  const auto status = player->wait_for_exit(300);
-  if (!exited_cleanly(status))
-    throw std::runtime_error("the perfect game through the X11 player " + exit_text(status) +
-                             ":\n" + read_text(log));
-  std::ifstream f(rss);
-  double kib = 0;
-  if (!(f >> kib)) throw std::runtime_error("no peak memory figure from the game");
-  t.ratio_row(
-      "peak memory (VmHWM), whole perfect game", kib / 1024, *bare_peak_kib / 1024, 1.25, "MiB",
-      "through the X11 player; ru_maxrss at exit, which is VmHWM; baseline: the bare window "
-      "shown and closed");
+  const std::string n = std::to_string(s.memory_rounds) +
+                        " rounds; baseline: the bare window shown " + bench::number(seconds) + " s";
+  t.ratio_row("peak RSS, whole perfect game", bench::with_unit(bench::median(game_rss), "MiB"),
+              bench::with_unit(bench::median(bare_rss), "MiB"), ratio_interval(game_rss, bare_rss),
+              1.15, n + "; ru_maxrss of the reaped game, through the X11 player");
+  t.ratio_row("peak Pss, the same game", bench::with_unit(bench::median(game_pss), "MiB"),
+              bench::with_unit(bench::median(bare_pss), "MiB"), ratio_interval(game_pss, bare_pss),
+              NAN, "largest of smaps_rollup sampled every 50 ms; no goal of its own");
 }
 
 // ---- idle CPU ---------------------------------------------------------------------
 
-// Two programs measured over the same window of time.
-std::pair<double, double> side_by_side(const Child& a, const Child& b, double seconds) {
-  const double a0 = cpu_ns(a), b0 = cpu_ns(b);
-  const auto start = Clock::now();
-  sleep_s(seconds);
-  const double scale = 60 / seconds_since(start) / 1e6;
-  return {(cpu_ns(a) - a0) * scale, (cpu_ns(b) - b0) * scale};
-}
-
 void idle(const Settings& s, const Programs& prog, bench::Table& t) {
-  const XServer for_game, for_bare;
+  const bench::Xvfb for_game, for_bare;
   XDisplay gx(for_game.display()), bx(for_bare.display());
   const auto game = start_child({prog.game}, "", on_display(for_game));
-  const TopWindow title = bench::wait_for_look(gx, bench::title_look(), *game, 20);
-  const std::string window = whole(s.idle_seconds) + " s window scaled to a minute";
-  {
-    const auto bare = start_child({prog.bare, "--blink"}, "", on_display(for_bare));
-    bench::wait_for_look(bx, bench::bare_look(), *bare, 20);
-    sleep_s(2);  // past start-up work that finishes after the first paint
-    const auto [g, b] = side_by_side(*game, *bare, s.idle_seconds);
-    t.ratio_row("idle CPU, title window blinking", g, b, 1.2, "ms/min",
-                window + "; baseline blinks a label every 500 ms");
+  const auto bare = start_child({prog.bare, "--blink"}, "", on_display(for_bare));
+  bench::wait_for_look(gx, bench::title_look(), *game, 20);
+  bench::wait_for_look(bx, bench::bare_look(), *bare, 20);
+  sleep_s(2);  // past start-up work that finishes after the first paint
+  std::vector<double> g, b;
+  for (int w = 0; w < s.idle_windows; ++w) {
+    const auto both = [](const Child& client, const bench::Xvfb& x) {
+      return bench::live_cpu_ms(client) + bench::live_cpu_ms(x.process());
+    };
+    const double g0 = both(*game, for_game), b0 = both(*bare, for_bare);
+    const auto start = Clock::now();
+    sleep_s(s.idle_seconds);
+    const double per_minute = 60 / seconds_since(start);
+    g.push_back((both(*game, for_game) - g0) * per_minute);
+    b.push_back((both(*bare, for_bare) - b0) * per_minute);
+    if (game->poll() || bare->poll()) throw std::runtime_error("a program ended while idle");
   }
-  // To the board's memorize box: the title window goes, the board's timer
-  // waits for the box, so nothing should be ticking at all.
-  const auto still = start_child({prog.bare}, "", on_display(for_bare));
-  bench::wait_for_look(bx, bench::bare_look(), *still, 20);
-  gx.click(title, window_map::title_start.x, window_map::title_start.y);
-  const TopWindow ask = bench::wait_for_window(gx, window_map::Kind::start_box, *game, 10);
-  gx.key(ask, XK_Escape);
-  bench::wait_for_window(gx, window_map::Kind::board, *game, 10);
-  bench::wait_for_window(gx, window_map::Kind::boss_box, *game, 10);
-  sleep_s(2);
-  const auto [g, b] = side_by_side(*game, *still, s.idle_seconds);
-  const double limit = 60e3 * 0.0001;  // 0.01 % of one core, in ms per minute
-  t.value_row("idle CPU, board's memorize box waiting", g, b, limit, "ms/min",
-              window + "; goal is 0.01 % of a core; baseline: bare window, no timer");
+  std::vector<double> r;
+  for (std::size_t i = 0; i < g.size(); ++i) r.push_back(g[i] / b[i]);
+  t.ratio_row("idle CPU, title blinking, client + X server",
+              bench::with_unit(bench::mean(g), "ms/min"),
+              bench::with_unit(bench::mean(b), "ms/min"), bench::ratio_t_interval(r), 1.00,
+              std::to_string(s.idle_windows) + " windows of " + whole(s.idle_seconds) +
+                  " s side by side; baseline blinks its label every 500 ms");
 }
 
 // ---- timer accuracy -------------------------------------------------------------
 
 void timer(const Settings& s, const Programs& prog, const TempDir& tmp, bench::Table& t) {
-  const Child::Env offscreen{{"QT_QPA_PLATFORM", "offscreen"}};
+  const bench::Xvfb server;
   const std::string ticks = std::to_string(s.ticks);
   const std::string ours_out = tmp.path() + "/timer.binding", bare_out = tmp.path() + "/timer.bare";
   // Side by side: each process is idle between ticks.
-  const auto ours = start_child({prog.timer, "binding", ticks}, ours_out, offscreen);
-  const auto bare = start_child({prog.timer, "bare", ticks}, bare_out, offscreen);
+  const auto ours = start_child({prog.timer, "binding", ticks}, ours_out, on_display(server));
+  const auto bare = start_child({prog.timer, "bare", ticks}, bare_out, on_display(server));
   const double limit = s.ticks * 0.5 + 30;
   for (Child* p : {ours.get(), bare.get()})
     if (const auto status = p->wait_for_exit(limit); !exited_cleanly(status))
       throw std::runtime_error("bench_timer " + exit_text(status) + ":\n" + read_text(ours_out) +
                                read_text(bare_out));
-  const auto o = read_figures(ours_out), b = read_figures(bare_out);
-  const std::string n = whole(figure(o, "ticks")) + " ticks of 500 ms";
-  t.value_row("timer period error (median)", figure(o, "error_median_us") / 1000,
-              figure(b, "error_median_us") / 1000, 1, "ms",
-              n + "; baseline: a bare precise QTimer");
-  t.value_row("timer period error (largest)", figure(o, "error_max_us") / 1000,
-              figure(b, "error_max_us") / 1000, 5, "ms", n);
+  const auto periods = [](const std::string& path) {
+    auto m = read_figures(path);
+    std::vector<double> ms;
+    for (const double us : m["period_us"]) ms.push_back(us / 1000);
+    if (ms.size() < 2) throw std::runtime_error("too few ticks in " + path);
+    return ms;
+  };
+  const std::vector<double> o = periods(ours_out), b = periods(bare_out);
+  const auto errors = [](const std::vector<double>& p) {
+    std::vector<double> e;
+    for (const double ms : p) e.push_back(std::fabs(ms - 500));
+    return e;
+  };
+  const auto tick_times = [](const std::vector<double>& p) {
+    std::vector<double> at{0};
+    for (const double ms : p) at.push_back(at.back() + ms);
+    return at;
+  };
+  const std::string n = std::to_string(o.size()) + " ticks of 500 ms on xcb";
+  t.bound_row("on-screen timer, mean period", bench::slope(tick_times(o)), "ms", 499.9, 500.1,
+              bench::with_unit(bench::slope(tick_times(b)).value, "ms"),
+              n + "; slope of the tick times; baseline: a bare precise QTimer beside it");
+  const auto eo = errors(o), eb = errors(b);
+  t.ratio_row("on-screen timer, median error", bench::with_unit(bench::median(eo), "ms"),
+              bench::with_unit(bench::median(eb), "ms"), bench::paired_ratio(eo, eb, bench::median),
+              1.10, n + "; ticks paired by their order");
 }
 
 // ---- input latency ----------------------------------------------------------------
 
-void latency(const Settings& s, const Programs& prog, const TempDir& tmp, bench::Table& t) {
-  const auto m = run_for_figures({prog.latency, std::to_string(s.clicks)},
-                                 {{"QT_QPA_PLATFORM", "offscreen"}, {"QT_SCALE_FACTOR", "1"}},
-                                 tmp.path() + "/latency.out", 120);
-  const std::string n = whole(figure(m, "clicks")) + " mouse-downs, offscreen";
-  const auto row = [&](const std::string& what, const std::string& key, const std::string& extra) {
-    t.value_row(what, figure(m, "board_" + key), figure(m, "bare_" + key), 2000, "µs", extra);
+// A real press through the X server, timed until the window's pixels under
+// it have changed: XTEST for the press, XDamage to learn of a repaint
+// without polling, then a read of the pixel.
+class PressProbe {
+ public:
+  explicit PressProbe(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
+    int error = 0;
+    if (!dpy_) throw std::runtime_error("cannot open display " + display);
+    if (!XDamageQueryExtension(dpy_, &damage_event_, &error))
+      throw std::runtime_error("the X server has no DAMAGE extension");
+  }
+  ~PressProbe() {
+    if (damage_) XDamageDestroy(dpy_, damage_);
+    XCloseDisplay(dpy_);
+  }
+  PressProbe(const PressProbe&) = delete;
+  PressProbe& operator=(const PressProbe&) = delete;
+
+  void watch(const TopWindow& w) {
+    window_ = w;
+    damage_ = XDamageCreate(dpy_, w.id, XDamageReportNonEmpty);
+    XSync(dpy_, False);
+  }
+
+  Rgb pixel(int x, int y) {
+    XImage* img = XGetImage(dpy_, window_.id, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) throw std::runtime_error("the window went away");
+    const unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+            static_cast<std::uint8_t>(p)};
+  }
+
+  // Microseconds from the press to the changed pixel at (x, y).
+  double press(int x, int y) {
+    XTestFakeMotionEvent(dpy_, -1, window_.x + x, window_.y + y, CurrentTime);
+    XSync(dpy_, False);
+    drain();
+    const Rgb before = pixel(x, y);
+    const auto start = Clock::now();
+    XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+    XFlush(dpy_);
+    double us = -1;
+    while (us < 0 && seconds_since(start) < 2) {
+      if (!damaged(start)) continue;
+      XDamageSubtract(dpy_, damage_, None, None);
+      if (pixel(x, y) != before)
+        us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    }
+    XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+    XSync(dpy_, False);
+    if (us < 0) throw std::runtime_error("a press changed nothing within 2 s");
+    return us;
+  }
+
+  // A press whose effect is waited for by polling, untimed.
+  void click_and_wait(int x, int y, const std::function<bool()>& done) {
+    XTestFakeMotionEvent(dpy_, -1, window_.x + x, window_.y + y, CurrentTime);
+    XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+    XSync(dpy_, False);
+    const auto start = Clock::now();
+    while (!done()) {
+      if (seconds_since(start) > 2) throw std::runtime_error("a click changed nothing within 2 s");
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+
+ private:
+  // Whether a damage event came before the two seconds from `start` ran out.
+  bool damaged(Clock::time_point start) {
+    while (XPending(dpy_)) {
+      XEvent e;
+      XNextEvent(dpy_, &e);
+      if (e.type == damage_event_ + XDamageNotify) return true;
+    }
+    pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+    const int left_ms = std::max(1, static_cast<int>((2 - seconds_since(start)) * 1000));
+    ::poll(&p, 1, std::min(left_ms, 100));
+    return false;
+  }
+  void drain() {
+    XDamageSubtract(dpy_, damage_, None, None);
+    XSync(dpy_, False);
+    while (XPending(dpy_)) {
+      XEvent e;
+      XNextEvent(dpy_, &e);
+    }
+  }
+
+  Display* dpy_;
+  int damage_event_ = 0;
+  Damage damage_ = 0;
+  TopWindow window_;
+};
+
+void latency(const Settings& s, const Programs& prog, bench::Table& t) {
+  const bench::Xvfb for_game, for_bare;
+  XDisplay gx(for_game.display()), bx(for_bare.display());
+  const auto game = start_child({prog.game}, "", on_display(for_game));
+  const auto bare = start_child({prog.bare, "--panel"}, "", on_display(for_bare));
+
+  // The game to its paint phase: the start box answered No, the memorize box
+  // and the memorize button, then the paint box.
+  const TopWindow title = bench::wait_for_look(gx, bench::title_look(), *game, 20);
+  gx.click(title, wm::title_start.x, wm::title_start.y);
+  gx.key(bench::wait_for_window(gx, wm::Kind::start_box, *game, 10), XK_Escape);
+  const TopWindow board = bench::wait_for_window(gx, wm::Kind::board, *game, 10);
+  // A box takes its key, then must be gone before the next step: the board
+  // takes no input under it, and a new box has the same name.
+  const auto answer = [&](const TopWindow& box) {
+    gx.key(box, XK_Return);
+    const auto start = Clock::now();
+    while (true) {
+      bool shown = false;
+      for (const TopWindow& w : gx.top_windows()) shown = shown || w.id == box.id;
+      if (!shown) return;
+      if (seconds_since(start) > 10) throw std::runtime_error("a box stayed after its key");
+      sleep_s(0.005);
+    }
   };
-  row("input latency to retained image (median)", "retained_median_us",
-      n + "; baseline: a bare widget filling its own image");
-  row("input latency to retained image (largest)", "retained_max_us", "");
-  row("input latency to next frame (median)", "frame_median_us", "");
-  row("input latency to next frame (largest)", "frame_max_us", "");
+  answer(bench::wait_for_window(gx, wm::Kind::boss_box, *game, 10));
+  gx.click(board, wm::board_button.x, wm::board_button.y);
+  answer(bench::wait_for_window(gx, wm::Kind::boss_box, *game, 20));
+  const auto paint_start = Clock::now();
+  const TopWindow bare_window = bench::wait_for_look(bx, bench::bare_look(), *bare, 20);
+  sleep_s(0.3);
+
+  PressProbe gp(for_game.display()), bp(for_bare.display());
+  gp.watch(board);
+  bp.watch(bare_window);
+  std::vector<double> g, b;
+  for (int i = 0; i < s.presses; ++i) {
+    // The paint phase lasts thirty seconds; stay well inside it.
+    if (seconds_since(paint_start) > 22) break;
+    const int cell = i % 25, k = 1 + i % 6;
+    const wm::Point entry = wm::entry_on_board(k);
+    const Rgb colour = gp.pixel(entry.x, entry.y);
+    // Pick the colour first, untimed: the panel then changes on every press.
+    gp.click_and_wait(entry.x, entry.y,
+                      [&] { return gp.pixel(wm::swatch_centre.x, wm::swatch_centre.y) == colour; });
+    const wm::Point on_board = wm::panel_on_board(cell);
+    g.push_back(gp.press(on_board.x, on_board.y));
+    b.push_back(bp.press(on_board.x, on_board.y));
+  }
+  if (g.size() < 2) throw std::runtime_error("too few presses before the paint phase ended");
+  const std::string n = std::to_string(g.size()) + " presses each, alternated";
+  const auto p99 = [](const std::vector<double>& v) { return bench::quantile(v, 0.99); };
+  t.ratio_row("press (XTEST) to changed panel pixels, median",
+              bench::with_unit(bench::median(g), "µs"), bench::with_unit(bench::median(b), "µs"),
+              bench::paired_ratio(g, b, bench::median), 1.05,
+              n + "; XDamage, then the pixel read; baseline: a bare widget filling 28×28");
+  t.ratio_row("the same, 99th percentile", bench::with_unit(p99(g), "µs"),
+              bench::with_unit(p99(b), "µs"), bench::paired_ratio(g, b, p99), 1.05,
+              "the board's countdown repaints now and then beside the presses");
 }
 
 // ---- simulation -------------------------------------------------------------------
 
 void simulation(const Settings& s, const Programs& prog, const TempDir& tmp, bench::Table& t) {
-  const auto m =
-      run_for_figures({prog.sim, std::to_string(s.games)}, {}, tmp.path() + "/sim.out", 120);
-  t.value_row("simulation: CPU of one perfect game (median)", figure(m, "cpu_median_us") / 1000,
-              std::nullopt, 10, "ms",
-              whole(figure(m, "games")) + " headless games; spread " +
-                  bench::number(figure(m, "cpu_min_us") / 1000) + "–" +
-                  bench::number(figure(m, "cpu_max_us") / 1000) + " ms, first " +
-                  bench::number(figure(m, "first_us") / 1000) + " ms");
+  const std::string out = tmp.path() + "/sim.out";
+  const auto p = start_child({prog.sim, std::to_string(s.games)}, out);
+  if (const auto status = p->wait_for_exit(120); !exited_cleanly(status))
+    throw std::runtime_error("bench_sim " + exit_text(status) + ":\n" + read_text(out));
+  const auto m = read_figures(out);
+  t.info_row("headless game, CPU (median)",
+             bench::with_unit(figure(m, "cpu_median_us") / 1000, "ms"),
+             whole(figure(m, "games")) + " perfect games; spread " +
+                 bench::number(figure(m, "cpu_min_us") / 1000) + "–" +
+                 bench::number(figure(m, "cpu_max_us") / 1000) + " ms, first " +
+                 bench::number(figure(m, "first_us") / 1000) + " ms");
+  if (!s.callgrind) return;
   if (!in_path("valgrind")) {
-    t.info_row("simulation: instructions per game", "not measured", "valgrind is not installed");
+    t.info_row("headless game, instructions", "not measured", "valgrind is not installed");
     return;
   }
   constexpr int counted = 3;
-  const std::string out = tmp.path() + "/callgrind.out";
-  run_for_figures({"valgrind", "--tool=callgrind", "--collect-atstart=no",
-                   "--callgrind-out-file=" + out, prog.sim, std::to_string(counted)},
-                  {}, tmp.path() + "/callgrind.log", 300);
-  std::ifstream f(out);
+  const std::string cg = tmp.path() + "/callgrind.out", log = tmp.path() + "/callgrind.log";
+  const auto v = start_child({"valgrind", "--tool=callgrind", "--collect-atstart=no",
+                              "--callgrind-out-file=" + cg, prog.sim, std::to_string(counted)},
+                             log);
+  if (const auto status = v->wait_for_exit(300); !exited_cleanly(status))
+    throw std::runtime_error("callgrind " + exit_text(status) + ":\n" + read_text(log));
+  std::ifstream f(cg);
   std::string line;
   double total = -1;
   while (std::getline(f, line))
     if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
       total = std::strtod(line.c_str() + line.find(':') + 1, nullptr);
-  if (total < 0) throw std::runtime_error("no instruction count in " + out);
-  t.info_row("simulation: instructions per game (callgrind)",
-             bench::number(total / counted / 1e6) + " M",
-             "mean of " + std::to_string(counted) + " games; repeatable");
+  if (total < 0) throw std::runtime_error("no instruction count in " + cg);
+  t.info_row("headless game, instructions (callgrind)", bench::number(total / counted / 1e6) + " M",
+             "mean of " + std::to_string(counted) + " perfect games; repeatable");
 }
 
 }  // namespace
@@ -342,59 +527,70 @@ int main(int argc, char** argv) {
   Settings s;
   std::set<std::string> only;
   const std::set<std::string> known{"startup", "memory", "idle", "timer", "latency", "sim"};
-  int runs = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
-      s = {true, 3, 5, 20, 50, 20};
-    } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-      runs = std::atoi(argv[++i]);
+      s = {20, 3, 8, 20, 60, 1, 20, true, "quick"};
+    } else if (std::strcmp(argv[i], "--smoke") == 0) {
+      s = {2, 1, 1, 4, 5, 0, 2, false, "smoke"};
     } else if (known.count(argv[i])) {
       only.insert(argv[i]);
     } else {
       std::fprintf(stderr,
-                   "usage: bench_run [--quick] [--runs N] [startup] [memory] [idle] [timer] "
+                   "usage: bench_run [--quick|--smoke] [startup] [memory] [idle] [timer] "
                    "[latency] [sim]\n");
       return 2;
     }
   }
-  if (runs > 0) s.startup_runs = runs;
-  const auto wanted = [&only](const char* name) { return only.empty() || only.count(name); };
-  signal(SIGPIPE, SIG_IGN);
-
-  const Programs prog;
-  const TempDir tmp;
-  set_game_environment("", tmp);  // each measurement sets DISPLAY to its own server
-  if ((wanted("startup") || wanted("memory") || wanted("idle")) && !in_path("Xvfb")) {
-    std::fprintf(stderr, "bench_run: Xvfb is not installed (apt-get install xvfb)\n");
-    return 2;
-  }
-
-  bench::Table t;
-  std::optional<double> bare_peak_kib;
-  const std::vector<std::pair<const char*, std::function<void()>>> steps{
-      {"startup", [&] { startup(s, prog, t, bare_peak_kib); }},
-      {"memory", [&] { memory(prog, tmp, t, bare_peak_kib); }},
-      {"idle", [&] { idle(s, prog, t); }},
-      {"timer", [&] { timer(s, prog, tmp, t); }},
-      {"latency", [&] { latency(s, prog, tmp, t); }},
-      {"sim", [&] { simulation(s, prog, tmp, t); }},
+  const auto wanted = [&](const char* name) {
+    if (std::strcmp(name, "memory") == 0 && s.memory_rounds == 0) return false;
+    return only.empty() || only.count(name) > 0;
   };
+  signal(SIGPIPE, SIG_IGN);
+  for (const char* tool : {"Xvfb", "dbus-daemon"})
+    if (!in_path(tool)) {
+      std::fprintf(stderr, "bench_run: %s is not installed (make deps installs it)\n", tool);
+      return 77;  // what ctest counts as skipped
+    }
+
+  const std::string mark = std::to_string(getpid());
+  setenv("BENCH_RUN_MARK", mark.c_str(), 1);
+  const Programs prog;
+  bench::Table t;
   int failed = 0;
-  for (const auto& [name, run] : steps) {
-    if (!wanted(name)) continue;
-    const auto start = Clock::now();
-    note(std::string(name) + "...");
-    try {
-      run();
-      note(std::string(name) + " done in " + bench::number(seconds_since(start)) + " s");
-    } catch (const std::exception& e) {
-      ++failed;
-      t.info_row(name, "FAILED", e.what());
-      note(std::string(name) + " failed: " + e.what());
+  {
+    const TempDir tmp;
+    set_game_environment("", tmp);  // each measurement sets DISPLAY to its own server
+    const bench::SessionBus bus(tmp.path());
+    note("session bus at " + bus.address());
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"startup", [&] { startup(s, prog, t); }}, {"memory", [&] { memory(s, prog, tmp, t); }},
+        {"idle", [&] { idle(s, prog, t); }},       {"timer", [&] { timer(s, prog, tmp, t); }},
+        {"latency", [&] { latency(s, prog, t); }}, {"sim", [&] { simulation(s, prog, tmp, t); }},
+    };
+    for (const auto& [name, run] : steps) {
+      if (!wanted(name)) continue;
+      const auto start = Clock::now();
+      note(std::string(name) + "...");
+      try {
+        run();
+        note(std::string(name) + " done in " + bench::number(seconds_since(start)) + " s");
+      } catch (const std::exception& e) {
+        ++failed;
+        t.info_row(name, "FAILED", e.what());
+        note(std::string(name) + " failed: " + e.what());
+      }
     }
   }
+  // Every server, bus and program has been stopped and reaped by now.
+  const auto left = bench::processes_marked("BENCH_RUN_MARK", mark);
+  std::string names;
+  for (const std::string& p : left) names += (names.empty() ? "" : ", ") + p;
+  t.info_row("processes left behind", std::to_string(left.size()),
+             left.empty() ? "none carries this run's mark (the session bus included)" : names);
+
   std::printf("\n");
   t.print();
-  if (s.quick) std::printf("\n(--quick: fewer samples and shorter windows than a full run)\n");
-  return failed ? 1 : 0;
+  std::printf("\n(%s run; a verdict comes from the 95 %% interval: met, NOT MET, or unsure)\n",
+              s.mode);
+  return failed || !left.empty() ? 1 : 0;
 }

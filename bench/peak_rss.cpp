@@ -1,21 +1,26 @@
-// Runs a program and writes its peak resident memory (the kernel's high-water
-// mark of its resident set, in KiB) to a file once it has ended. Another
-// program's player starts this in the game's place, so it takes its settings
-// from the environment:
+// Runs a program and writes what its memory came to once it has ended: the
+// kernel's high-water mark of its resident set (ru_maxrss, KiB), the largest
+// proportional set size seen while it ran (Pss from smaps_rollup, sampled
+// every 50 ms, KiB), and how long it ran. A player starts this in the game's
+// place, so it takes its settings from the environment:
 //
-//   BENCH_RSS_EXEC=PROGRAM BENCH_RSS_OUT=FILE bench_peak_rss
+//   BENCH_RSS_EXEC=PROGRAM BENCH_RSS_OUT=FILE bench_peak_rss [ARGS...]
 //
 // It exits as the program did, so the player sees the game's own status.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -26,22 +31,43 @@ void forward(int sig) {
   if (child > 0) kill(child, sig);
 }
 
+long pss_kib(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string key;
+  long value = 0;
+  while (f >> key) {
+    if (key == "Pss:" && f >> value) return value;
+    f.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+double now_s() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const char* exec = std::getenv("BENCH_RSS_EXEC");
   const char* out = std::getenv("BENCH_RSS_OUT");
   if (!exec || !out) {
     std::fprintf(stderr, "bench_peak_rss: set BENCH_RSS_EXEC and BENCH_RSS_OUT\n");
     return 2;
   }
+  std::vector<char*> args{const_cast<char*>(exec)};
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
   const pid_t parent = getpid();
+  const double start = now_s();
   child = fork();
   if (child < 0) return 2;
   if (child == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
-    execl(exec, exec, static_cast<char*>(nullptr));
+    execv(exec, args.data());
     std::fprintf(stderr, "bench_peak_rss: cannot start %s: %s\n", exec, std::strerror(errno));
     _exit(127);
   }
@@ -49,10 +75,16 @@ int main() {
   signal(SIGINT, forward);
   int status = 0;
   rusage usage{};
-  while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+  long peak_pss = 0;
+  while (true) {
+    const pid_t r = wait4(child, &status, WNOHANG, &usage);
+    if (r == child || (r < 0 && errno != EINTR)) break;
+    peak_pss = std::max(peak_pss, pss_kib(child));
+    usleep(50 * 1000);
   }
   if (FILE* f = std::fopen(out, "w")) {
-    std::fprintf(f, "%ld\n", usage.ru_maxrss);
+    std::fprintf(f, "peak_rss_kib %ld\npeak_pss_kib %ld\nseconds %.3f\n", usage.ru_maxrss, peak_pss,
+                 now_s() - start);
     std::fclose(f);
   }
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

@@ -55,8 +55,8 @@ const Look& title_look() {
 
 const Look& bare_look() {
   static const Look look = [] {
-    Look l{"bare", 400, 300, corners(400)};
-    l.bands.push_back({prompt, 80, 380, red, 20});
+    Look l = title_look();
+    l.name = "bare";
     return l;
   }();
   return look;
@@ -80,7 +80,8 @@ TopWindow wait_for_window(XDisplay& x, window_map::Kind kind, Child& p, double t
   return wait_for_window(x, k.caption, p, timeout, k.width, k.height);
 }
 
-TopWindow wait_for_look(XDisplay& x, const Look& look, Child& p, double timeout) {
+TopWindow wait_for_look(XDisplay& x, const Look& look, Child& p, double timeout,
+                        Clock::time_point* first_pixels) {
   const auto end = Clock::now() + std::chrono::duration<double>(timeout);
   const TopWindow w = wait_for_window(x, look.name, p, timeout, look.width, look.height);
   while (true) {
@@ -89,9 +90,13 @@ TopWindow wait_for_look(XDisplay& x, const Look& look, Child& p, double timeout)
     for (const Strip& s : probe_strips())
       strips.push_back(x.grab_screen(w.x, w.y + s.top, w.width, s.bottom - s.top));
     bool all = true;
-    for (const Band& b : look.bands) {
+    for (std::size_t i = 0; i < look.bands.size(); ++i) {
+      const Band& b = look.bands[i];
       const auto& strip = strips[static_cast<std::size_t>(b.strip)];
       all = all && strip && count(*strip, b) >= b.at_least;
+      // The corners come first: the background is on screen.
+      if (i == 1 && all && first_pixels && *first_pixels == Clock::time_point{})
+        *first_pixels = Clock::now();
     }
     if (all) return w;
     if (Clock::now() > end) throw std::runtime_error("\"" + look.name + "\" was never painted");

@@ -42,12 +42,13 @@ bool play_perfect_game(std::uint64_t clock_start) {
   support::decline_story_and_click_through(h);
   forms::start();
   h.click(forms::form3()->Label1);
-  for (int level = 1; level <= 5; ++level) {
+  for (int level = 1; level <= Module1::jobs_per_game; ++level) {
     Form1* b = forms::form1().get();
     if (!b) return false;
     support::play_job(h, *b, support::read_target(*b));
   }
-  return Module1::score == 4800 && !forms::form1().loaded() && forms::form3().loaded();
+  return Module1::score == Module1::max_score && !forms::form1().loaded() &&
+         forms::form3().loaded();
 }
 
 }  // namespace

@@ -1,19 +1,18 @@
 // How evenly the binding's 500 ms timer ticks: a tiny form with one timer,
 // shown through the form lifecycle so that every tick takes the path the
 // game's ticks take; or, with "bare", a plain precise QTimer, the baseline.
-// Prints the period's error from 500 ms (median and largest) in microseconds.
+// Prints every period in microseconds, one `period_us` line each, on the
+// platform it is given (xcb in the benchmark: the one a player runs on).
 //
 //   bench_timer binding|bare TICKS
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "bench/stats.h"
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_binding.h"
 
@@ -31,12 +30,8 @@ class Ticks {
     return static_cast<int>(times_.size()) > wanted_;
   }
   void print() const {
-    std::vector<double> errors;
     for (std::size_t i = 1; i < times_.size(); ++i)
-      errors.push_back(
-          std::abs(static_cast<double>(times_[i] - times_[i - 1]) / 1000.0 - interval_ms * 1000.0));
-    const bench::Summary s = bench::summarize(errors);
-    std::printf("ticks %d\nerror_median_us %.1f\nerror_max_us %.1f\n", s.count, s.median, s.max);
+      std::printf("period_us %.1f\n", static_cast<double>(times_[i] - times_[i - 1]) / 1000.0);
   }
 
  private:

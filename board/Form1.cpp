@@ -192,8 +192,9 @@ void Form1::deal() {
     const auto b = static_cast<std::size_t>(static_cast<int>(tk::rnd() * 6) + 1);
     std::swap(shuffle[a], shuffle[b]);
   }
-  pick = static_cast<std::int16_t>(tk::rnd() * 5);
-  target = patterns[static_cast<std::size_t>(5 * Module1::jobs_done + pick)];
+  pick = static_cast<std::int16_t>(tk::rnd() * board::patterns_per_level);
+  target =
+      patterns[static_cast<std::size_t>(board::patterns_per_level * Module1::jobs_done + pick)];
   for (char& ch : target) ch = std::to_string(shuffle[static_cast<std::size_t>(digit(ch))]).front();
 }
 
@@ -314,9 +315,10 @@ void Form1::hantei() {
     openings::show_title();
     return;
   }
-  if (Module1::jobs_done != 4) show_scene("clear" + std::to_string(Module1::jobs_done + 1));
+  if (Module1::jobs_done != Module1::last_job)
+    show_scene("clear" + std::to_string(Module1::jobs_done + 1));
   openings::show_results_modal();
-  if (Module1::jobs_done > 4) {
+  if (Module1::jobs_done > Module1::last_job) {
     tk::MsgBox("よくやった。これでお前の担当の仕事は終わりだ。\rなかなか筋がいいじゃないか。",
                tk::Buttons::ok, boss);
     show_scene("allclear");

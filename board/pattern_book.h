@@ -7,10 +7,13 @@
 #include <array>
 #include <string_view>
 
+#include "app/Module1.h"
+
 namespace board {
 
-// Five patterns per level, levels 1 to 5 in order; character k is panel k,
-// row by row from the top left.
+// Five patterns per level, one level per job in order; character k is panel
+// k, row by row from the top left.
+inline constexpr int patterns_per_level = 5;
 inline constexpr std::array<std::string_view, 25> pattern_book{
     "1000001010001000101000001", "0010000100011100010000100", "0101000000011100000001010",
     "0110001000001000001000110", "0010110000001000000110100", "0010002020101010202000100",
@@ -22,6 +25,7 @@ inline constexpr std::array<std::string_view, 25> pattern_book{
     "1204120004035304000214021", "0010002020033304404455555", "0111030403205023040301110",
     "0100512150015300534350030",
 };
+static_assert(pattern_book.size() == patterns_per_level * Module1::jobs_per_game);
 
 // White, red, green, blue, cyan, magenta, yellow.
 inline constexpr std::array<std::string_view, 7> palette_bits{"111", "100", "010", "001",

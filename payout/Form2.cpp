@@ -54,7 +54,7 @@ void Form2::Form_Load() {
   mess(160, 136, light_blue, strnum(total, 4) + " pts");
 
   Cmd.move(72, 168, 96, 40);
-  Cmd.set_caption(Module1::jobs_done == 4 ? "精算(&S)" : "次へ(&N)");
+  Cmd.set_caption(Module1::jobs_done == Module1::last_job ? "精算(&S)" : "次へ(&N)");
 }
 
 void Form2::pay_line(int y, std::int16_t pts) {

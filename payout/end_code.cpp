@@ -26,7 +26,7 @@ static_assert(first_offset >= 1 && second_offset >= 1 && fourth_offset >= 1);
 static_assert(radix - 1 + first_offset <= size);
 static_assert(radix - 1 + fourth_offset <= size);
 // The second holds the unbounded high part: present for every reachable score.
-static_assert(max_score / (radix * radix) + second_offset <= size);
+static_assert(Module1::max_score / (radix * radix) + second_offset <= size);
 static_assert(fixed.size() == 1 && fixed[0] >= '0' && fixed[0] <= '9');
 
 // The character numbered n, or nothing past the alphabet's end.

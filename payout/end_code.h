@@ -18,9 +18,6 @@ inline constexpr std::int16_t second_offset = 11;
 inline constexpr std::int16_t fourth_offset = 3;
 inline constexpr std::string_view fixed = "8";
 
-// Five jobs; level L pays at most 320 * L, so a game ends with 4800 at most.
-inline constexpr std::int32_t max_score = 4800;
-
 }  // namespace end_code
 
 // The code for Module1::score: middle digit, high part, fixed digit, low digit

@@ -3,6 +3,8 @@
 #include <set>
 #include <utility>
 
+#include "app/Module1.h"
+#include "board/pattern_book.h"
 #include "board_fixture.h"
 
 namespace board_test {
@@ -52,7 +54,7 @@ TEST(Palette, bits_give_white_red_green_blue_cyan_magenta_yellow) {
 TEST(Deal, recolours_the_picked_pattern_through_a_permutation_fixing_white) {
   BoardFixture f;
   Form1& b = f.open();
-  for (std::int16_t level = 1; level <= 5; ++level) {
+  for (std::int16_t level = 1; level <= Module1::jobs_per_game; ++level) {
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
       SCOPED_TRACE("level " + std::to_string(level) + " seed " + std::to_string(seed));
       Module1::jobs_done = static_cast<std::int16_t>(level - 1);
@@ -88,10 +90,10 @@ TEST(Deal, makes_exactly_201_draws_and_picks_the_slot_with_the_last) {
   BoardFixture f;
   Form1& b = f.open();
   for (std::uint64_t seed = 1; seed <= 100; ++seed) {
-    Module1::jobs_done = static_cast<std::int16_t>(seed % 5);
+    Module1::jobs_done = static_cast<std::int16_t>(seed % Module1::jobs_per_game);
     tk::randomize(seed);
     for (int i = 0; i < 200; ++i) tk::rnd();
-    const auto slot = static_cast<std::int16_t>(tk::rnd() * 5);
+    const auto slot = static_cast<std::int16_t>(tk::rnd() * board::patterns_per_level);
     const double after = tk::rnd();
 
     tk::randomize(seed);
@@ -124,7 +126,7 @@ TEST(Deal, swaps_follow_the_draws_in_order) {
 TEST(Deal, reaches_every_slot_and_gives_every_role_every_colour) {
   BoardFixture f;
   Form1& b = f.open();
-  Module1::jobs_done = 4;
+  Module1::jobs_done = Module1::last_job;
   std::set<std::int16_t> slots;
   std::vector<std::set<std::int16_t>> colours_of_role(7);
   for (std::uint64_t seed = 1; seed <= 400; ++seed) {

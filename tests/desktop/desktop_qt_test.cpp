@@ -36,6 +36,7 @@
 #include "qt_session.h"
 #include "story/Form3.h"
 #include "story/Form4.h"
+#include "toolkit/desktop_id.h"
 #include "toolkit/qt/qt_fonts.h"
 #include "toolkit/qt/qt_readback.h"
 
@@ -89,7 +90,11 @@ TEST(Fonts, every_face_the_game_names_is_drawn_by_an_installed_face_of_its_kind)
     Families allowed;
   };
   const std::vector<Row> rows{
-      {"score and level labels", {"Impact", 18, false}, "Score:4800 Level:5", display},
+      {"score and level labels",
+       {"Impact", 18, false},
+       QString::fromStdString("Score:" + std::to_string(Module1::max_score) +
+                              " Level:" + std::to_string(Module1::jobs_per_game)),
+       display},
       {"start label", {"Impact", 18, true}, "Click to Start", display},
       {"countdown", {"ＭＳ Ｐゴシック", 24, true}, "30", proportional_ja},
       {"scene text", {"ＭＳ Ｐゴシック", 12, true}, "彼女の名はオルナ。", proportional_ja},
@@ -179,7 +184,7 @@ TEST(MessageBoxes, buttons_read_as_on_a_japanese_desktop_whatever_the_language) 
 // that name must be the entry that is installed.
 TEST(DesktopEntry, the_program_names_the_installed_entry_and_carries_its_icon) {
   const QString id = QGuiApplication::desktopFileName();
-  EXPECT_EQ(id, QString::fromLatin1(qtk::desktop_id));
+  EXPECT_EQ(id, QString::fromLatin1(tk::desktop_id));
   QFile entry(QStringLiteral(PENNAVEL_ASSETS "/") + id + QStringLiteral(".desktop"));
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
   const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
@@ -324,7 +329,7 @@ TEST_F(Accessibility, the_board_names_its_counts_its_button_and_its_drawings) {
 
 TEST_F(Accessibility, the_results_window_reads_its_whole_page_and_names_its_button) {
   for (const auto& [jobs_done, name] :
-       std::vector<std::pair<int, QString>>{{0, "次へ(N)"}, {4, "精算(S)"}}) {
+       std::vector<std::pair<int, QString>>{{0, "次へ(N)"}, {Module1::last_job, "精算(S)"}}) {
     Module1::jobs_done = static_cast<std::int16_t>(jobs_done);
     Module1::miss_count = 1;
     Module1::paint_left = 12;

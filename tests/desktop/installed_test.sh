@@ -26,26 +26,54 @@ check_files() {
   [ ! -e "$root/usr/bin" ] || fail "something was installed in usr/bin instead of usr/games"
 
   desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
-  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+  appstream_pedantic "$metainfo"
   grep -qx "Icon=$id" "$entry" || fail "the entry's Icon is not $id"
   grep -qx "Exec=pennavel" "$entry" || fail "the entry's Exec is not pennavel"
   grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $id.desktop"
 
-  # The window icon, and each larger one its pixels repeated: no smoothing.
+  # Every size a desktop asks for, each the size its folder names and crisp:
+  # at most 16 colours and no partly transparent pixel, where a smoothed copy
+  # has hundreds of colours and a soft edge. Whole multiples of 32 are the
+  # window icon with its pixels repeated.
   local icons=$share/icons/hicolor small=$share/icons/hicolor/32x32/apps/$id.png
-  [ -f "$small" ] || fail "missing 32x32 icon"
-  [ "$(identify -format '%wx%h' "$small")" = 32x32 ] || fail "the 32x32 icon is not 32 x 32"
-  [ "$(identify -format '%k' "$small")" -le 16 ] || fail "the icon has more than 16 colours"
+  local sizes="" icon folder
+  for icon in "$icons"/*/apps/*; do
+    folder=${icon#"$icons/"}
+    folder=${folder%%/*}
+    [ "${icon##*/}" = "$id.png" ] || fail "${icon#"$root"} is not named $id.png"
+    [[ $folder =~ ^([0-9]+)x([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] ||
+      fail "hicolor/$folder is not a square size"
+    [ "$(identify -format '%wx%h' "$icon")" = "$folder" ] ||
+      fail "the icon in hicolor/$folder is $(identify -format '%wx%h' "$icon")"
+    [ "$(identify -format '%k' "$icon")" -le 16 ] || fail "the $folder icon has more than 16 colours"
+    [ "$(convert "$icon" -alpha extract -fx 'u>0&&u<1' -format '%[fx:maxima]' info:)" = 0 ] ||
+      fail "the $folder icon has partly transparent pixels: smoothed, not drawn"
+    sizes+=" ${BASH_REMATCH[1]}"
+  done
+  [ "$(echo $sizes | tr ' ' '\n' | sort -n | xargs)" = "16 22 24 32 48 64 128 256" ] ||
+    fail "hicolor has the icon at$sizes, not at 16 22 24 32 48 64 128 256"
   for size in 64 128 256; do
-    local icon=$icons/${size}x${size}/apps/$id.png
-    [ -f "$icon" ] || fail "missing ${size}x${size} icon"
-    [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "$icon is not $size px"
-    cmp -s <(convert "$small" -sample "${size}x${size}" txt:-) <(convert "$icon" txt:-) ||
+    cmp -s <(convert "$small" -sample "${size}x${size}" txt:-) \
+      <(convert "$icons/${size}x${size}/apps/$id.png" txt:-) ||
       fail "the $size px icon is not the 32 px one with its pixels repeated"
   done
   echo "all installed files in place and valid"
+}
+
+# appstreamcli at its strictest, where it must say nothing but one note that
+# Debian 12's AppStream 0.16 gives on a sound file:
+# - unknown-tag developer: <developer id><name> is what AppStream 1.0 reads in
+#   place of <developer_name>, which it deprecates; 0.16 predates it.
+appstream_pedantic() {
+  local out
+  out=$(appstreamcli validate --pedantic --no-net --no-color "$1" 2>&1) ||
+    { echo "$out" >&2; fail "appstreamcli rejects the metainfo"; }
+  local rest
+  rest=$(echo "$out" | grep -E '^[EWIP]: ' |
+    grep -Ev '^I: [^ ]+: unknown-tag developer$' || true)
+  [ -z "$rest" ] || { echo "$out" >&2; fail "appstreamcli --pedantic: $rest"; }
 }
 
 # Global: the exit trap runs after launch() has returned.

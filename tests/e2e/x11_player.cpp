@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Module1.h"
 #include "session.h"
 #include "tests/support/window_map.h"
 #include "x_display.h"
@@ -447,12 +448,12 @@ int smoke(Player& p) {
 
 int perfect(Player& p) {
   const TopWindow board = open_board(p);
-  for (int level = 1; level <= 5; ++level) {
+  for (int level = 1; level <= Module1::jobs_per_game; ++level) {
     const Painting target = memorize(p, board, level);
     start_painting(p, board);
     paint(p, board, target);
     verdict(p, judge(p, board, target, target));
-    if (level < 5) scene(p);  // the heroine's comment
+    if (level < Module1::jobs_per_game) scene(p);  // the heroine's comment
     results(p);
   }
   p.answer_box(Kind::boss_box);  // all clear

@@ -87,23 +87,27 @@ void expect_title_back(Game& g) {
   EXPECT_FALSE(g.h.ended());
 }
 
-TEST(Game, a_perfect_game_earns_4800_and_ends_in_the_all_clear_scene) {
+TEST(Game, a_perfect_game_earns_the_largest_score_and_ends_in_the_all_clear_scene) {
   Game g;
   g.begin();
-  for (int level = 1; level <= 5; ++level) {
+  std::vector<std::string> scenes;  // the heroine's comment after every job but the last
+  for (int level = 1; level <= Module1::jobs_per_game; ++level) {
+    if (level < Module1::jobs_per_game) scenes.push_back("clear" + std::to_string(level));
     SCOPED_TRACE("level " + std::to_string(level));
     ASSERT_NE(g.board(), nullptr);
     EXPECT_EQ(g.board()->P_Lv.caption(), "Level:" + std::to_string(level));
     g.play_job(Game::perfect);
   }
-  EXPECT_EQ(Module1::score, 4800);
-  EXPECT_EQ(g.results_shown, 5);
-  EXPECT_EQ(g.scenes,
-            (std::vector<std::string>{"clear1", "clear2", "clear3", "clear4", "allclear"}));
+  scenes.push_back("allclear");
+  EXPECT_EQ(Module1::score, Module1::max_score);
+  EXPECT_EQ(g.results_shown, Module1::jobs_per_game);
+  EXPECT_EQ(g.scenes, scenes);
   EXPECT_EQ(g.boxes.back(), lines({"よくやった。これでお前の担当の仕事は終わりだ。",
                                    "なかなか筋がいいじゃないか。"}));
   const std::string& last = g.scene_texts.back();
-  EXPECT_NE(last.find("最終あ～にんぐは：4800Pts.、"), std::string::npos) << last;
+  EXPECT_NE(last.find("最終あ～にんぐは：" + std::to_string(Module1::max_score) + "Pts.、"),
+            std::string::npos)
+      << last;
   EXPECT_NE(last.find("まじかるこーどは" + ps() + "です。"), std::string::npos) << last;
   expect_title_back(g);
 }
@@ -133,18 +137,19 @@ TEST(Game, failing_the_third_job_keeps_the_pay_of_the_first_two) {
   expect_title_back(g);
 }
 
-TEST(Game, closing_the_last_results_window_by_its_close_box_deals_level_five_again) {
+TEST(Game, closing_the_last_results_window_by_its_close_box_deals_the_last_level_again) {
   Game g;
-  g.close_results_by_box = [](int shown) { return shown == 5; };
+  g.close_results_by_box = [](int shown) { return shown == Module1::jobs_per_game; };
   g.begin();
-  for (int job = 0; job < 5; ++job) g.play_job(Game::perfect);
+  for (int job = 0; job < Module1::jobs_per_game; ++job) g.play_job(Game::perfect);
   ASSERT_NE(g.board(), nullptr);
-  EXPECT_EQ(Module1::jobs_done, 4);
-  EXPECT_EQ(Module1::score, 320 * 10);
-  EXPECT_EQ(g.board()->P_Lv.caption(), "Level:5");
+  EXPECT_EQ(Module1::jobs_done, Module1::last_job);
+  EXPECT_EQ(Module1::score,
+            Module1::max_score - Module1::best_pay_per_level * Module1::jobs_per_game);
+  EXPECT_EQ(g.board()->P_Lv.caption(), "Level:" + std::to_string(Module1::jobs_per_game));
   EXPECT_EQ(g.board()->phase, "memorize");
   g.play_job(Game::perfect);
-  EXPECT_EQ(Module1::score, 4800);
+  EXPECT_EQ(Module1::score, Module1::max_score);
   EXPECT_EQ(g.scenes.back(), "allclear");
   expect_title_back(g);
 }

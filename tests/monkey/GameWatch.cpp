@@ -123,10 +123,10 @@ std::string GameWatch::check_forms() const {
 
 std::string GameWatch::check_record() const {
   using namespace Module1;
-  if (score < 0 || score > 4800) return "score is " + number(score);
+  if (score < 0 || score > max_score) return "score is " + number(score);
   if (score != expected_score_)
     return "score is " + number(score) + " but the results windows paid " + number(expected_score_);
-  if (jobs_done < 0 || jobs_done > 5) return "jobs_done is " + number(jobs_done);
+  if (jobs_done < 0 || jobs_done > jobs_per_game) return "jobs_done is " + number(jobs_done);
   if (miss_count < 0 || miss_count > 25) return "miss_count is " + number(miss_count);
   if (paint_left < 0 || paint_left > 30) return "paint_left is " + number(paint_left);
   if (memo_left < 0 || memo_left > 10) return "memo_left is " + number(memo_left);

@@ -49,8 +49,10 @@ TEST(GameWatch, each_broken_rule_is_reported) {
   } rows[] = {
       {"score without pay", [](Watched&) { Module1::score = 320; },
        "score is 320 but the results windows paid 0"},
-      {"score past the maximum", [](Watched&) { Module1::score = 4801; }, "score is 4801"},
-      {"jobs past five", [](Watched&) { Module1::jobs_done = 6; }, "jobs_done is 6"},
+      {"score past the maximum", [](Watched&) { Module1::score = Module1::max_score + 1; },
+       "score is " + std::to_string(Module1::max_score + 1)},
+      {"jobs past the last", [](Watched&) { Module1::jobs_done = Module1::jobs_per_game + 1; },
+       "jobs_done is " + std::to_string(Module1::jobs_per_game + 1)},
       {"palette while memorizing", [](Watched& w) { w.board().Pal.set_visible(true); },
        "Pal is shown in phase \"memorize\""},
       {"swatch while memorizing", [](Watched& w) { w.board().S_color.set_visible(true); },

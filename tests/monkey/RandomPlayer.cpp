@@ -134,7 +134,7 @@ void RandomPlayer::close_modal(tk::Window& w) {
     case 2:
       return click_at(w, r.left + below(r.width), r.top + below(r.height));
     case 4:
-      return alt_key(w, Module1::jobs_done == 4 ? 's' : 'n');
+      return alt_key(w, Module1::jobs_done == Module1::last_job ? 's' : 'n');
     default:
       return click(*cmd);
   }

@@ -43,7 +43,7 @@ TEST(EndCode, alphabet_is_27_distinct_letters_and_digits_none_of_them_confusable
 }
 
 TEST(EndCode, every_reachable_score_has_four_characters_and_the_fixed_third) {
-  for (std::int32_t s = 0; s <= end_code::max_score; ++s) {
+  for (std::int32_t s = 0; s <= Module1::max_score; ++s) {
     const std::string code = code_for(s);
     ASSERT_EQ(code.size(), 4u) << s;
     ASSERT_EQ(code[2], end_code::fixed[0]) << s;
@@ -59,7 +59,7 @@ TEST(EndCode, score_zero_reads_the_offsets) {
 
 TEST(EndCode, one_more_point_moves_the_fourth_character_and_carries_on_a_wrap) {
   const std::int32_t r = end_code::radix;
-  for (std::int32_t s = 0; s < end_code::max_score; ++s) {
+  for (std::int32_t s = 0; s < Module1::max_score; ++s) {
     const std::string a = code_for(s), b = code_for(s + 1);
     SCOPED_TRACE(std::to_string(s) + ": " + a + " -> " + b);
     const auto moved = [&](int i) { return number_of(b[i]) - number_of(a[i]); };
@@ -82,15 +82,15 @@ TEST(EndCode, one_more_point_moves_the_fourth_character_and_carries_on_a_wrap) {
 
 TEST(EndCode, distinct_reachable_scores_give_distinct_codes) {
   std::set<std::string> codes;
-  for (std::int32_t s = 0; s <= end_code::max_score; ++s) codes.insert(code_for(s));
-  EXPECT_EQ(codes.size(), static_cast<std::size_t>(end_code::max_score + 1));
+  for (std::int32_t s = 0; s <= Module1::max_score; ++s) codes.insert(code_for(s));
+  EXPECT_EQ(codes.size(), static_cast<std::size_t>(Module1::max_score + 1));
 }
 
 TEST(EndCode, a_high_part_past_the_alphabet_drops_the_second_character) {
   const std::int32_t square = end_code::radix * end_code::radix;
   const auto past_end = static_cast<std::int32_t>(end_code::alphabet.size()) + 1;
   const std::int32_t first_short = (past_end - end_code::second_offset) * square;
-  ASSERT_GT(first_short, end_code::max_score);
+  ASSERT_GT(first_short, Module1::max_score);
   EXPECT_EQ(code_for(first_short - 1).size(), 4u);
   const std::string four = code_for(first_short - square + 5);  // same digits, high part one less
   EXPECT_EQ(code_for(first_short + 5), (std::string{four[0], four[2], four[3]}));
@@ -100,10 +100,10 @@ TEST(EndCode, a_high_part_past_the_alphabet_drops_the_second_character) {
 }
 
 // The bound the code is built for must cover what the pay rules can pay out:
-// the best job of each of the five levels.
+// the best job of each level of a game.
 TEST(EndCode, bound_is_the_best_game_the_pay_rules_allow) {
   std::int32_t best_game = 0;
-  for (std::int16_t level = 1; level <= 5; ++level) {
+  for (std::int16_t level = 1; level <= Module1::jobs_per_game; ++level) {
     std::int32_t best_job = 0;
     for (std::int16_t miss = 0; miss <= 5; ++miss)
       for (std::int16_t paint = 0; paint <= 30; ++paint)
@@ -113,7 +113,7 @@ TEST(EndCode, bound_is_the_best_game_the_pay_rules_allow) {
                                                           Form2::memo_pay(memo, level));
     best_game += best_job;
   }
-  EXPECT_EQ(best_game, end_code::max_score);
+  EXPECT_EQ(best_game, Module1::max_score);
 }
 
 }  // namespace

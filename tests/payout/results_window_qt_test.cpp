@@ -28,9 +28,9 @@ int rightmost_ink(const QImage& img, int left, int right, int top, int bottom) {
 
 TEST(ResultsOnScreen, pay_digits_stand_right_aligned_in_one_column) {
   qtk::Binding binding;
-  // Level 5, perfect and quick: 1250, 300, 50 and 1600 pts, every number a
-  // different width and each ending in 0.
-  Module1::jobs_done = 4;
+  // The last level (5), perfect and quick: 1250, 300, 50 and 1600 pts, every
+  // number a different width and each ending in 0.
+  Module1::jobs_done = Module1::last_job;
   Module1::miss_count = 0;
   Module1::paint_left = 30;
   Module1::memo_left = 10;

@@ -178,12 +178,12 @@ TEST(Results, window_is_a_256_by_240_dialog_with_its_button_in_place) {
   }
 }
 
-TEST(Results, button_says_settle_after_the_fifth_job_and_next_before_it) {
-  const std::vector<std::pair<std::int16_t, const char*>> rows{
-      {0, "次へ(&N)"}, {1, "次へ(&N)"}, {2, "次へ(&N)"}, {3, "次へ(&N)"}, {4, "精算(&S)"}};
-  for (const auto& [jobs_done, caption] : rows) {
+TEST(Results, button_says_settle_after_the_last_job_and_next_before_it) {
+  for (std::int16_t jobs_done = 0; jobs_done < Module1::jobs_per_game; ++jobs_done) {
     headless::Headless h;
-    EXPECT_EQ(open_results({0, 30, 10, jobs_done}).Cmd.caption(), caption) << jobs_done;
+    EXPECT_EQ(open_results({0, 30, 10, jobs_done}).Cmd.caption(),
+              jobs_done == Module1::jobs_per_game - 1 ? "精算(&S)" : "次へ(&N)")
+        << jobs_done;
   }
 }
 

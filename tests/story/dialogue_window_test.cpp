@@ -173,7 +173,7 @@ TEST(Dialogue, a_key_that_matches_no_scene_whole_shows_an_empty_box_and_both_por
 }
 
 TEST(Dialogue, closing_scenes_frame_the_score_and_the_end_code) {
-  for (const std::int32_t score : {0, 7, 1234, 4800}) {
+  for (const std::int32_t score : {0, 7, 1234, Module1::max_score}) {
     SCOPED_TRACE(score);
     Module1::score = score;
     const std::string code = ps();

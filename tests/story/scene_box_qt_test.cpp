@@ -70,7 +70,7 @@ class SceneBox : public ::testing::Test {
 };
 
 TEST_F(SceneBox, every_scene_fits_its_box_without_cutting_text) {
-  Module1::score = end_code::max_score;  // the widest figures a game can show
+  Module1::score = Module1::max_score;  // the widest figures a game can show
   for (const auto& s : scene_script::scenes()) {
     SCOPED_TRACE(std::string(s.key));
     QLabel& l = label_of(open_scene(s.key));

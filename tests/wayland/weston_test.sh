@@ -12,7 +12,7 @@
 # on a surface is an event of its own. Exit 77: something needed is missing.
 set -u
 mode=$1 program=$2
-desktop_id=io.github.pennavel.Pennavel
+desktop_id=io.github.pennavel.pennavel
 for t in weston Xvfb xdotool xwd convert; do
   command -v $t >/dev/null || { echo "skipped: no $t"; exit 77; }
 done
@@ -46,7 +46,7 @@ wait_for() {
   done
 }
 alive() { kill -0 "$game" 2>/dev/null; }
-count() { grep -c -F -- "$1" "$work/client.log" 2>/dev/null || true; }
+count() { local n; n=$(grep -c -F -- "$1" "$work/client.log" 2>/dev/null); echo "${n:-0}"; }
 at_least() { [ "$(count "$1")" -ge "$2" ]; }
 shown() { at_least "set_title(\"$1\")" "$2"; }  # the n-th showing of a window titled $1
 # Whether the keyboard is on the n-th showing of the window titled $1: the
@@ -133,7 +133,15 @@ press_on() {  # title n key: once that window has the keyboard
   wait_for 60 focused "$1" "$2" || fail "showing $2 of \"$1\" never had the keyboard"
   key "$3"
 }
-xdotool mousemove $((x + 100)) $((y + 200)) click 1
+# The compositor may put the window back elsewhere, and a click that only
+# brings the keyboard to it may be its own; a click while the box is up does
+# nothing, so clicking again until the box shows is safe.
+start_clicked() {
+  read -r w h x y <<<"$(title_area)"
+  [ -n "${y:-}" ] && xdotool mousemove $((x + 100)) $((y + 200)) click 1
+  wait_for 5 shown 最初に 1
+}
+wait_for 60 start_clicked || fail "clicks on the title window never opened the start box"
 press_on 最初に 1 alt+n
 press_on 親方のせりふ 1 Return  # the memorize rule, over the board
 press_on Pennavel 2 alt+m

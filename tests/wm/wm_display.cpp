@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -231,6 +232,36 @@ void WmDisplay::close(const Managed& w) {
   e.xclient.format = 32;
   e.xclient.data.l[0] = CurrentTime;
   e.xclient.data.l[1] = 2;
+  XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  flush();
+}
+
+void WmDisplay::drag(const Managed& w, int dx, int dy) {
+  // A point of the caption bar clear of the icon and the buttons.
+  const int x = w.outer_x() + w.outer_width() / 3, y = w.outer_y() + std::max(w.top / 2, 1);
+  move_pointer(x, y);
+  XTestFakeButtonEvent(dpy_, Button1, True, CurrentTime);
+  flush();
+  // In steps, with time between them: managers start a move once the
+  // pointer has gone a few pixels with the button down.
+  constexpr int steps = 10;
+  for (int i = 1; i <= steps; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    move_pointer(x + dx * i / steps, y + dy * i / steps);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  XTestFakeButtonEvent(dpy_, Button1, False, CurrentTime);
+  flush();
+}
+
+void WmDisplay::minimize(const Managed& w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w.id;
+  e.xclient.message_type = atom("WM_CHANGE_STATE");
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = IconicState;
   XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
   flush();

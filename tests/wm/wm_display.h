@@ -69,6 +69,10 @@ class WmDisplay {
   void key(KeySym key);
   // Asks the manager to close the window, as its close box would.
   void close(const Managed& w);
+  // Drags the window by its caption bar, as a player moves it.
+  void drag(const Managed& w, int dx, int dy);
+  // Asks the manager to minimize the window, as a taskbar would.
+  void minimize(const Managed& w);
 
  private:
   Atom atom(const char* name);

@@ -24,6 +24,10 @@
 //       the checks found), 1 when it could not be, 77 when Xvfb is missing.
 //       A window manager that is missing fails. With "story" the opening
 //       story is watched too. Every window is saved to SHOTS_DIR once.
+//   wm_game disturb WM GAME REPORT SHOTS_DIR
+//       a whole game at scale 1 in which windows are dragged, minimized and
+//       closed through the manager on the way (properties moved, minimized,
+//       closed, and placement of the boxes on moved owners).
 //   wm_game verdict REPORT PROPERTY
 //       prints the report's lines for that property; 0 when all passed.
 
@@ -48,6 +52,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Module1.h"
 #include "tests/e2e/session.h"
 #include "tests/support/window_map.h"
 #include "toolkit/raster.h"
@@ -696,7 +701,7 @@ int play(Player& p, bool with_story) {
 
   const Managed board = p.wait_for(Kind::board);
   p.wait_gone(t);
-  for (int level = 1; level <= 5; ++level) {
+  for (int level = 1; level <= Module1::jobs_per_game; ++level) {
     const std::string L = ".L" + std::to_string(level);
     box(p, board, "boss-box.memorize" + L, level == 1);
     const Painting target = p.read_target(board, level);
@@ -728,10 +733,11 @@ int play(Player& p, bool with_story) {
     p.check_drawing(board, "board.check" + L, "the painting with no cross",
                     [&](const Image& img) { return p.grid_mismatch(img, target); });
     box(p, board, "boss-box.verdict" + L, level == 1);
-    if (level < 5) scene(p, board, "clear" + std::to_string(level), true);
+    if (level < Module1::jobs_per_game) scene(p, board, "clear" + std::to_string(level), true);
 
     const Managed r = p.wait_for(Kind::results);
-    p.check_window(r, Kind::results, "results" + L, &board, level == 1 || level == 5);
+    p.check_window(r, Kind::results, "results" + L, &board,
+                   level == 1 || level == Module1::jobs_per_game);
     p.check_drawing(
         r, "results" + L, "the page as the offscreen render draws it",
         [&](const Image& img) { return p.reference_mismatch(img, "results", {}, kResultsSkip); });
@@ -748,11 +754,187 @@ int play(Player& p, bool with_story) {
   return 0;
 }
 
+// ---- a game the player disturbs through the manager ----
+
+// Where a window is after it has stayed put for a while.
+Managed resting(Player& p, const Managed& w) {
+  Managed last = p.now(w);
+  auto since = Clock::now();
+  const auto start = Clock::now();
+  while (seconds_since(since) < kSettled && seconds_since(start) < kSettleTimeout) {
+    pause_ms(50);
+    const Managed m = p.now(w);
+    if (m.outer_x() != last.outer_x() || m.outer_y() != last.outer_y()) since = Clock::now();
+    last = m;
+  }
+  return last;
+}
+
+// Drags a window soon after it opened, while the program may still be
+// placing it, and expects it to stay where the player put it.
+Managed drag(Player& p, const Managed& w, const std::string& label, int dx, int dy) {
+  const Managed before = p.now(w);
+  p.x().drag(before, dx, dy);
+  pause_ms(3500);  // longer than the program watches a new window's place
+  const Managed after = resting(p, w);
+  const int mx = after.outer_x() - before.outer_x(), my = after.outer_y() - before.outer_y();
+  p.report().add("moved", label, std::abs(mx - dx) <= 2 && std::abs(my - dy) <= 2,
+                 fmt("dragged by (%d,%d), now (%d,%d) from where it was", dx, dy, mx, my));
+  return after;
+}
+
+// Whether the window is on screen again within the deadline.
+bool back(Player& p, const Managed& w, double timeout) {
+  const auto start = Clock::now();
+  while (!p.x().find(w.id)) {
+    p.check_alive("waiting for a window to come back");
+    if (seconds_since(start) > timeout) return false;
+    pause_ms(50);
+  }
+  return true;
+}
+
+bool gone_from_screen(Player& p, const Managed& w, double timeout) {
+  const auto start = Clock::now();
+  while (p.x().find(w.id)) {
+    if (seconds_since(start) > timeout) return false;
+    pause_ms(50);
+  }
+  return true;
+}
+
+void paint(Player& p, const Managed& board, const Painting& target) {
+  int last = 0;
+  for (int colour = 1; colour < 7; ++colour)
+    for (int i = 0; i < 25; ++i) {
+      if (target[static_cast<size_t>(i)] != colour) continue;
+      if (last != colour) p.click(board, wm::entry_on_board(last = colour));
+      p.click(board, wm::panel_on_board(i));
+    }
+}
+
+// Its button pressed once the window is where it stays: a click while it is
+// still being placed may miss the button.
+void press_placed(Player& p, Kind kind, const std::string& label, const Managed& owner) {
+  const Managed w = p.wait_for(kind);
+  p.check_frame(w, kind, label, &owner);
+  p.press(w, kind == Kind::results ? wm::results_button : wm::dialogue_button);
+}
+
+void answer_box(Player& p) { p.answer(p.wait_for(Kind::boss_box), XK_Return); }
+
+// One job played straight through, the results taken by their button.
+void plain_level(Player& p, const Managed& board, int level) {
+  answer_box(p);  // memorize
+  const Painting target = p.read_target(board, level);
+  p.click(board, wm::board_button);
+  answer_box(p);  // paint
+  paint(p, board, target);
+  p.click(board, wm::board_button);
+  answer_box(p);  // check
+  answer_box(p);  // verdict
+  const std::string L = ".L" + std::to_string(level);
+  if (level < Module1::jobs_per_game) press_placed(p, Kind::dialogue, "clear" + L, board);
+  press_placed(p, Kind::results, "results" + L, board);
+}
+
+// Moves, minimizes and closes windows through the manager at moments of a
+// game where nothing waits for them, and expects the game to go on as if
+// the player had done nothing but close what a close box closes.
+int disturbed(Player& p) {
+  Managed t = p.wait_for(Kind::title, kFirstWindowTimeout);
+  p.check_frame(t, Kind::title, "title", nullptr);
+  t = drag(p, t, "title", -150, -100);
+  p.click(t, wm::title_start);
+  Managed start = p.wait_for(Kind::start_box);
+  p.check_frame(start, Kind::start_box, "start-box.on-moved-title", &t);
+  start = drag(p, start, "start-box", 60, 40);
+  p.answer(start, XK_Escape);  // no story
+
+  const Managed board = p.wait_for(Kind::board);
+  p.wait_gone(t);
+  {
+    // The board minimized under its first box: both come back with it.
+    const Managed b = p.wait_for(Kind::boss_box);
+    p.check_frame(b, Kind::boss_box, "boss-box.memorize", &board);
+    // A manager may take the box down with it, and the box, which has no
+    // minimize box, then puts itself and its owner back up; or the board
+    // goes down alone with the box, and the player brings it back from the
+    // taskbar. Either way nothing is lost.
+    p.x().minimize(p.now(board));
+    const bool hidden = gone_from_screen(p, board, 2);
+    p.x().activate(board, 2);
+    const bool returned = back(p, board, kWindowTimeout) && back(p, b, kWindowTimeout);
+    p.report().add(
+        "minimized", "board under its box", returned,
+        fmt("%s; board and box back: %s",
+            hidden ? "minimized with its box" : "put back up by its box", returned ? "yes" : "no"));
+    p.answer(b, XK_Return);
+  }
+  // Moved while it shows the picture: the picture stays, the next box opens
+  // on the board where it is now.
+  const Painting target = p.read_target(board, 1);
+  const Managed moved = drag(p, board, "board", 100, 60);
+  const Painting again = p.read_target(moved, 1);
+  p.report().add("moved", "board's picture", again == target,
+                 again == target ? "the same picture after the move" : "the picture changed");
+  p.click(moved, wm::board_button);
+  {
+    const Managed b = p.wait_for(Kind::boss_box);
+    p.check_frame(b, Kind::boss_box, "boss-box.on-moved-board", &moved);
+    p.answer(b, XK_Return);
+  }
+  paint(p, moved, target);
+  p.click(moved, wm::board_button);
+  {
+    // A box has no minimize box: if the manager minimizes it all the same,
+    // it comes back.
+    // A manager that minimizes the owner with it shows both again when the
+    // player brings the owner back from the taskbar.
+    const Managed b = p.wait_for(Kind::boss_box);
+    p.x().minimize(p.now(b));
+    pause_ms(500);
+    const bool owner_went = !p.x().find(moved.id);
+    if (owner_went) p.x().activate(moved, 2);
+    const bool returned = back(p, moved, kWindowTimeout) && back(p, b, kWindowTimeout);
+    p.report().add("minimized", "boss box", returned,
+                   fmt("%s; board and box back: %s",
+                       owner_went ? "minimized with the board" : "not minimized alone",
+                       returned ? "yes" : "no"));
+    p.answer(b, XK_Return);
+  }
+  answer_box(p);  // verdict
+  {
+    // The manager's close box on the scene goes on as its button does, and
+    // on the results window pays nothing and deals the same job again.
+    const Managed d = p.wait_for(Kind::dialogue);
+    p.close(d);
+    p.wait_gone(d);
+    const Managed r = p.wait_for(Kind::results);
+    p.report().add("closed", "scene clear1", true, "the results window followed");
+    p.close(r);
+    p.wait_gone(r);
+    // Level 1 again: its picture has one colour.
+    plain_level(p, board, 1);
+    p.report().add("closed", "results.L1", true, "the first job was dealt again");
+  }
+  for (int level = 2; level <= Module1::jobs_per_game; ++level) plain_level(p, board, level);
+  answer_box(p);  // all clear
+  press_placed(p, Kind::dialogue, "allclear", board);
+  const Managed end = p.wait_for(Kind::title);
+  p.wait_gone(board);
+  p.close(end);
+  p.expect_exit("its title window was closed by the manager");
+  p.report().add("closed", "title", true, "the program ended");
+  return 0;
+}
+
 // ---- the two modes ----
 
 int run_play(const std::string& manager, const std::string& scale_text,
              const std::string& game_path, const std::string& reference_tool,
-             const std::string& report_path, const std::string& shots, bool with_story) {
+             const std::string& report_path, const std::string& shots, bool with_story,
+             bool disturb = false) {
   const std::string name = manager + " x" + scale_text;
   if (!in_path("Xvfb")) {
     std::printf("%s: skipped, Xvfb is not installed (apt-get install xvfb)\n", name.c_str());
@@ -771,7 +953,7 @@ int run_play(const std::string& manager, const std::string& scale_text,
   std::filesystem::remove_all(shots, ignored);
   std::filesystem::create_directories(shots + "/reference", ignored);
   try {
-    {
+    if (!disturb) {
       Child ref({reference_tool, shots + "/reference"}, -1, -1,
                 {{"QT_QPA_PLATFORM", "offscreen"}, {"QT_SCALE_FACTOR", scale_text}});
       const auto status = ref.wait_for_exit(60);
@@ -798,7 +980,7 @@ int run_play(const std::string& manager, const std::string& scale_text,
     Child game({game_path});
     Player player(x, manager, game, scale, report, shots, shots + "/reference");
     try {
-      play(player, with_story);
+      disturb ? disturbed(player) : play(player, with_story);
       report.write(report_path);
       std::printf("%s: a whole game played in %.1f s\n", name.c_str(), seconds_since(start));
       return 0;
@@ -849,9 +1031,12 @@ int main(int argc, char** argv) {
   if (args.size() >= 7 && args[0] == "play")
     return run_play(args[1], args[2], args[3], args[4], args[5], args[6],
                     args.size() > 7 && args[7] == "story");
+  if (args.size() == 5 && args[0] == "disturb")
+    return run_play(args[1], "1", args[2], "", args[3], args[4], false, true);
   if (args.size() == 3 && args[0] == "verdict") return run_verdict(args[1], args[2]);
   std::fprintf(stderr,
                "usage: wm_game play WM SCALE GAME REFERENCE REPORT SHOTS_DIR [story]\n"
+               "       wm_game disturb WM GAME REPORT SHOTS_DIR\n"
                "       wm_game verdict REPORT PROPERTY\n");
   return 2;
 }

@@ -21,67 +21,6 @@ Headless* installed = nullptr;
 
 }  // namespace
 
-// ---- Retained ----------------------------------------------------------------
-
-void Retained::resize(int width, int height, double ratio, tk::Color background) {
-  const Retained old = *this;
-  width_ = std::max(0, width);
-  height_ = std::max(0, height);
-  ratio_ = ratio;
-  dev_w_ = tk::raster::device_size(width_, ratio_);
-  dev_h_ = tk::raster::device_size(height_, ratio_);
-  px_.assign(static_cast<std::size_t>(dev_w_) * dev_h_, background);
-  for (int y = 0; y < std::min(dev_h_, old.dev_h_); ++y)
-    for (int x = 0; x < std::min(dev_w_, old.dev_w_); ++x)
-      px_[static_cast<std::size_t>(y) * dev_w_ + x] =
-          old.px_[static_cast<std::size_t>(y) * old.dev_w_ + x];
-}
-
-void Retained::clear(tk::Color background) {
-  std::fill(px_.begin(), px_.end(), background);
-  prints_.clear();
-}
-
-tk::Color Retained::device_pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= dev_w_ || y >= dev_h_) return {};
-  return px_[static_cast<std::size_t>(y) * dev_w_ + x];
-}
-
-tk::Color Retained::pixel(int x, int y) const {
-  return device_pixel(tk::raster::device_span(x, x, ratio_).first,
-                      tk::raster::device_span(y, y, ratio_).first);
-}
-
-void Retained::fill_device(tk::raster::Span xs, tk::raster::Span ys, tk::Color c) {
-  for (int y = std::max(0, ys.first); y <= std::min(dev_h_ - 1, ys.last); ++y)
-    for (int x = std::max(0, xs.first); x <= std::min(dev_w_ - 1, xs.last); ++x)
-      px_[static_cast<std::size_t>(y) * dev_w_ + x] = c;
-}
-
-void Retained::fill_logical(tk::Point a, tk::Point b, tk::Color c) {
-  const auto [tl, br] = tk::raster::ordered(a, b);
-  fill_device(tk::raster::device_span(tl.x, br.x, ratio_),
-              tk::raster::device_span(tl.y, br.y, ratio_), c);
-}
-
-void Retained::fill(tk::Point a, tk::Point b, tk::Color c) {
-  fill_logical(a, b, c);
-  // A print is gone once a filled box covers its corner: that is how the
-  // target drawn over a cross hides it.
-  const auto [tl, br] = tk::raster::ordered(a, b);
-  std::erase_if(prints_, [&](const PrintRecord& r) {
-    return r.at.x >= tl.x && r.at.x <= br.x && r.at.y >= tl.y && r.at.y <= br.y;
-  });
-}
-
-void Retained::line(tk::Point a, tk::Point b, tk::Color c) {
-  tk::raster::line(a, b, [&](int x, int y) { fill_logical({x, y}, {x, y}, c); });
-}
-
-void Retained::box(tk::Point a, tk::Point b, tk::Color c) {
-  for (const auto& [from, to] : tk::raster::box_strips(a, b)) fill_logical(from, to, c);
-}
-
 // ---- controls ----------------------------------------------------------------
 
 class HasRetained {

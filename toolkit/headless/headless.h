@@ -12,46 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/raster.h"
+#include "toolkit/retained.h"
 #include "toolkit/toolkit.h"
 
 namespace headless {
 
-struct PrintRecord {
-  tk::Point at;  // top-left corner
-  std::string text;
-  tk::Font font;
-  tk::Color color;
-};
-
-// The retained image of one surface, in device pixels at the binding's
-// device pixel ratio; read it in logical pixels with pixel().
-class Retained {
- public:
-  int width() const { return width_; }    // logical
-  int height() const { return height_; }  // logical
-  double ratio() const { return ratio_; }
-  int device_width() const { return dev_w_; }
-  int device_height() const { return dev_h_; }
-  tk::Color pixel(int x, int y) const;  // logical pixel; background outside
-  tk::Color device_pixel(int x, int y) const;
-  const std::vector<PrintRecord>& prints() const { return prints_; }
-
-  void resize(int width, int height, double ratio, tk::Color background);
-  void clear(tk::Color background);
-  void fill(tk::Point a, tk::Point b, tk::Color c);  // inclusive, clipped
-  void line(tk::Point a, tk::Point b, tk::Color c);
-  void box(tk::Point a, tk::Point b, tk::Color c);
-  void print(PrintRecord r) { prints_.push_back(std::move(r)); }
-
- private:
-  void fill_device(tk::raster::Span xs, tk::raster::Span ys, tk::Color c);  // clipped
-  void fill_logical(tk::Point a, tk::Point b, tk::Color c);                 // keeps the prints
-  int width_ = 0, height_ = 0, dev_w_ = 0, dev_h_ = 0;
-  double ratio_ = 1;
-  std::vector<tk::Color> px_;
-  std::vector<PrintRecord> prints_;
-};
+// The retained image lives in the toolkit, for every binding to draw into.
+using tk::PrintRecord;
+using tk::Retained;
 
 // The retained image behind a picture area or a window.
 const Retained& retained(const tk::Surface& s);

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 
+#include "toolkit/desktop_id.h"
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_accessible.h"
 #include "toolkit/qt/qt_focus_marks.h"
@@ -40,7 +41,7 @@ void prepare_application(QApplication& app) {
   // two settings are independent in Qt 6.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   QCoreApplication::setQuitLockEnabled(false);
-  QGuiApplication::setDesktopFileName(QString::fromLatin1(desktop_id));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(tk::desktop_id));
   QApplication::setStyle(new NoButtonIconsStyle);  // the application owns it
   // What Qt draws itself, the message boxes above all, in the face of text
   // that names none.

@@ -14,9 +14,6 @@ class QApplication;
 
 namespace qtk {
 
-// The id of the desktop entry, from which Wayland takes the window icon.
-inline constexpr char desktop_id[] = "io.github.pennavel.Pennavel";
-
 // Settings every QApplication of the program needs before the first window.
 void prepare_application(QApplication& app);
 

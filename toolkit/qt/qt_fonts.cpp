@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <algorithm>
-#include <cmath>
 #include <map>
 
+#include "toolkit/fonts.h"
 #include "toolkit/qt/qt_text.h"
 
 namespace qtk {
@@ -27,39 +27,23 @@ QStringList installed(const QStringList& faces) {
 }  // namespace
 
 QStringList font_families(const std::string& face) {
-  // The designer's face first, also by its Latin name, which is the one a
-  // font installed here would be listed under.
-  static const std::map<std::string, QStringList> stand_ins{
-      {"Impact", {"Impact", "Liberation Sans Narrow", "DejaVu Sans Condensed"}},
-      {"ＭＳ Ｐゴシック", {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic", "Noto Sans CJK JP"}},
-      {"ＭＳ ゴシック",
-       {"ＭＳ ゴシック", "MS Gothic", "IPAGothic", "TakaoGothic", "VL Gothic",
-        "Noto Sans Mono CJK JP"}},
-      // Text that names no face is in a Japanese Gothic, as on the desktop
-      // the game was made for, whose default face is the proportional one:
-      // there "×" is full-width and stands in the middle of the panel it is
-      // printed on. IPAPGothic narrows it to five sixths and sets it two
-      // pixels left of the middle at 18 points; IPAGothic, whose kana and
-      // symbols keep their full width, stands in for it first.
-      {"",
-       {"ＭＳ Ｐゴシック", "MS PGothic", "IPAGothic", "TakaoGothic", "IPAPGothic",
-        "Noto Sans CJK JP"}},
-  };
   static std::map<std::string, QStringList> resolved;
-  const auto it = stand_ins.find(face);
-  if (it == stand_ins.end()) return {to_qt(face)};
+  const std::vector<std::string>& stand_ins = tk::font_stand_ins(face);
+  if (stand_ins.empty()) return {to_qt(face)};
   auto [r, fresh] = resolved.try_emplace(face);
-  if (fresh) r->second = installed(it->second);
+  if (fresh) {
+    QStringList faces;
+    for (const std::string& f : stand_ins) faces << to_qt(f);
+    r->second = installed(faces);
+  }
   return r->second;
 }
-
-int font_pixel_size(double points) { return static_cast<int>(std::lround(points * 4.0 / 3.0)); }
 
 QFont to_qfont(const tk::Font& f) {
   QFont q = QApplication::font();
   const QStringList families = font_families(f.face);
   if (!families.isEmpty()) q.setFamilies(families);
-  q.setPixelSize(std::max(1, font_pixel_size(f.points)));
+  q.setPixelSize(std::max(1, tk::font_pixel_size(f.points)));
   q.setBold(f.bold);
   return q;
 }

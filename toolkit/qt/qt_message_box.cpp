@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "toolkit/qt/qt_frame.h"
-#include "toolkit/qt/qt_placement.h"
 #include "toolkit/qt/qt_message_box_widget.h"
+#include "toolkit/qt/qt_placement.h"
 #include "toolkit/qt/qt_text.h"
 
 namespace qtk {

@@ -89,7 +89,10 @@ void pass_on(QtMsgType type, const QMessageLogContext& context, const QString& t
     if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
       std::fprintf(stderr, "%s: cannot open a display (%s)\n", m.program.c_str(),
                    display_names().c_str());
-      std::exit(1);
+      // Nothing of the game exists yet; the exit handlers would only make
+      // LeakSanitizer report the font patterns fontconfig holds.
+      std::fflush(nullptr);
+      _exit(1);
     }
     if (type != QtFatalMsg) {
       const std::lock_guard lock(m.mutex);

@@ -1,5 +1,6 @@
 #include "toolkit/qt/qt_placement.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
@@ -69,6 +70,7 @@ class Centring : public QObject {
   static constexpr int settling_looks = 120;  // three seconds at the least
   static constexpr int calm_looks = 40;       // a second where it was sent
   static constexpr int most_looks = 800;      // twenty seconds at the most
+  static constexpr int player_moved_after_ms = 300;
 
   struct Key {
     QMargins margins{-1, -1, -1, -1};
@@ -93,8 +95,18 @@ class Centring : public QObject {
     // takes for the window's place, and a second request to go where Qt
     // believes the window is already would never be sent.
     const bool astray = settling && frame_rect(top_).topLeft() != centred(top_, now.outer, owner_);
+    // But a framed window that has already stayed where it was sent, and
+    // moves with nothing else changed, was moved by the player: it stays
+    // there. (Unframed, the move is the frame arriving, reported before its
+    // size.)
+    const bool framed = !now.margins.isNull() && now.margins != Key{}.margins;
+    if (now == centred_ && astray && framed && calm_ > 0 &&
+        calm_since_.elapsed() >= player_moved_after_ms) {
+      settling_.stop();
+      return;
+    }
     if (now == centred_ && !astray) {
-      ++calm_;
+      if (calm_++ == 0) calm_since_.start();
       return;
     }
     calm_ = 0;
@@ -106,6 +118,7 @@ class Centring : public QObject {
   QTimer settling_;
   int looks_ = 0;
   int calm_ = 0;  // looks in a row that found it where it was sent
+  QElapsedTimer calm_since_;
   Key centred_;
 };
 

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "toolkit/qt/qt_binding.h"
+#include "toolkit/qt/qt_fontconfig.h"
 #include "toolkit/qt/qt_messages.h"
 
 struct QtPlatform::Impl {
@@ -21,6 +22,8 @@ QtPlatform::QtPlatform(int& argc, char** argv) {
   // one line and status 1, however far the server's end had got.
   std::signal(SIGPIPE, SIG_IGN);
   qtk::messages::hold(argc, argv);
+  // Before Qt reads its first font.
+  qtk::fontconfig::use_for_start_up();
   impl_ = std::make_unique<Impl>(argc, argv);
   qtk::messages::opened(impl_->app);
 }

@@ -1,0 +1,53 @@
+// The retained image of a drawing surface: the pixels a binding keeps while a
+// window is hidden or covered, in device pixels at a device pixel ratio, with
+// the rule of toolkit/raster.h. Printed text is kept as records, not
+// rasterised: a binding with real fonts draws them itself. The headless
+// binding keeps one per surface; another binding may draw into the same.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "toolkit/raster.h"
+#include "toolkit/toolkit.h"
+
+namespace tk {
+
+struct PrintRecord {
+  Point at;  // top-left corner
+  std::string text;
+  Font font;
+  Color color;
+};
+
+// The retained image of one surface, in device pixels at the binding's
+// device pixel ratio; read it in logical pixels with pixel().
+class Retained {
+ public:
+  int width() const { return width_; }    // logical
+  int height() const { return height_; }  // logical
+  double ratio() const { return ratio_; }
+  int device_width() const { return dev_w_; }
+  int device_height() const { return dev_h_; }
+  Color pixel(int x, int y) const;  // logical pixel; background outside
+  Color device_pixel(int x, int y) const;
+  const std::vector<PrintRecord>& prints() const { return prints_; }
+
+  void resize(int width, int height, double ratio, Color background);
+  void clear(Color background);
+  void fill(Point a, Point b, Color c);  // inclusive, clipped
+  void line(Point a, Point b, Color c);
+  void box(Point a, Point b, Color c);
+  void print(PrintRecord r) { prints_.push_back(std::move(r)); }
+
+ private:
+  void fill_device(raster::Span xs, raster::Span ys, Color c);  // clipped
+  void fill_logical(Point a, Point b, Color c);                 // keeps the prints
+  int width_ = 0, height_ = 0, dev_w_ = 0, dev_h_ = 0;
+  double ratio_ = 1;
+  std::vector<Color> px_;
+  std::vector<PrintRecord> prints_;
+};
+
+}  // namespace tk
