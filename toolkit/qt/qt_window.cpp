@@ -1,5 +1,6 @@
 #include "toolkit/qt/qt_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -11,7 +12,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_button.h"
@@ -36,19 +36,6 @@ Qt::WindowFlags frame_flags(const tk::WindowDesign& design) {
                       Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (design.frame == tk::Frame::single) f |= Qt::WindowMinimizeButtonHint;
   return f;
-}
-
-// One icon per image for the whole run. An icon made afresh for each window
-// leaves one more copy in Qt's pixmap cache every time a window opens, and the
-// program grows game by game. Never destroyed, so no pixmap outlives the
-// application half torn down.
-const QIcon& window_icon(const std::string& name) {
-  static auto* const icons = new std::map<std::string, QIcon>;
-  auto it = icons->find(name);
-  if (it == icons->end()) {
-    it = icons->emplace(name, named_icon(name)).first;
-  }
-  return it->second;
 }
 
 }  // namespace
@@ -103,7 +90,12 @@ Window::Window(const tk::WindowDesign& design)
   set_font(design.font);
   widget_->setWindowTitle(to_qt(caption_));
   widget_->setFont(to_qfont(design.font));
-  if (const QIcon& icon = window_icon(design.icon); !icon.isNull()) widget_->setWindowIcon(icon);
+  // A window without an icon of its own shows the application's, which Qt
+  // hands to the window system as it creates the window: setting the same
+  // one again would send the window system every size of it twice over.
+  if (const QIcon& icon = shared_icon(design.icon);
+      !icon.isNull() && icon.cacheKey() != QApplication::windowIcon().cacheKey())
+    widget_->setWindowIcon(icon);
   keeper_ = new FrameKeeper(*widget_, {design.frame == tk::Frame::single, design.taskbar});
   apply_size();
 }
