@@ -16,6 +16,10 @@ namespace qtk {
 // manager has set it.
 std::optional<QMargins> native_frame(const QWidget& top_level);
 
+// Puts the skip-taskbar and skip-pager states in the widget's _NET_WM_STATE,
+// which Qt has no call for; nothing off X11. For a window about to be mapped.
+void stay_off_taskbar(const QWidget& top_level);
+
 // The logical client size whose device size, with `frame` device pixels
 // round it, comes nearest to `outer` logical pixels at `ratio`; the larger
 // of two equally near.

@@ -207,10 +207,12 @@ QSize Window::reported_frame() const {
   // it back, and the size it keeps is the one it had with its frame.
   if (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return frame_;
   const QMargins m = handle->frameMargins();
-  if (framed_ && m.isNull()) return frame_;
+  if (m.isNull()) return framed_ ? frame_ : QSize(0, 0);
   // In device pixels where the manager says so: the client area that comes
-  // nearest to the outer size is then known to the device pixel.
-  if (const auto device = native_frame(*widget_); device && !m.isNull())
+  // nearest to the outer size is then known to the device pixel. (Asked only
+  // of a framed window: with no manager it is a round trip to the server on
+  // every paint, for nothing.)
+  if (const auto device = native_frame(*widget_))
     return outer_ -
            client_within(outer_,
                          {device->left() + device->right(), device->top() + device->bottom()},
