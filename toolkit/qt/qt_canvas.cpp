@@ -132,6 +132,11 @@ void Canvas::draw_image(const QImage& picture) {
     }
 }
 
+QRect Canvas::touched(tk::Point a, tk::Point b) {
+  const auto [tl, br] = tk::raster::ordered(a, b);
+  return QRect(QPoint(tl.x, tl.y), QPoint(br.x, br.y)).adjusted(-1, -1, 1, 1);
+}
+
 tk::Color Canvas::pixel(int x, int y) const {
   if (image_.isNull())
     return x < 0 || y < 0 || x >= width_ || y >= height_ ? tk::Color{} : background_;

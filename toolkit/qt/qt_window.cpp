@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -276,11 +277,20 @@ void Window::paint(QWidget& on) {
   if (reported_frame() != frame_) QTimer::singleShot(0, widget_.get(), [this] { fit_frame(); });
   if (on.devicePixelRatioF() != canvas_.ratio()) fit_canvas();
   QPainter p(&on);
-  // The background first: the image has whole device pixels of whole logical
-  // ones, and a widget of 399 logical pixels at 150 % is 599 device pixels
-  // wide where the image is 598; or the widget was pushed to another size.
-  p.fillRect(on.rect(), to_qt(canvas_.background()));
-  if (!canvas_.blank()) p.drawImage(QPointF(0, 0), canvas_.image());
+  if (canvas_.blank()) {
+    p.fillRect(on.rect(), to_qt(canvas_.background()));
+    return;
+  }
+  // The background only where the image does not reach: it has whole device
+  // pixels of whole logical ones, and a widget of 399 logical pixels at 150 %
+  // is 599 device pixels wide where the image is 598; or the widget was pushed
+  // to another size. Under the image it would be painted over at once.
+  const QImage& image = canvas_.image();
+  const QSizeF covered = image.deviceIndependentSize();
+  const QRegion edges = QRegion(on.rect()).subtracted(
+      QRect(0, 0, static_cast<int>(covered.width()), static_cast<int>(covered.height())));
+  for (const QRect& r : edges) p.fillRect(r, to_qt(canvas_.background()));
+  p.drawImage(QPointF(0, 0), image);
 }
 
 void Window::clear() {
@@ -290,17 +300,17 @@ void Window::clear() {
 
 void Window::draw_line(tk::Point a, tk::Point b, tk::Color c) {
   canvas_.line(a, b, c);
-  widget_->update();
+  widget_->update(Canvas::touched(a, b));
 }
 
 void Window::draw_box(tk::Point a, tk::Point b, tk::Color c) {
   canvas_.box(a, b, c);
-  widget_->update();
+  widget_->update(Canvas::touched(a, b));
 }
 
 void Window::draw_fill(tk::Point a, tk::Point b, tk::Color c) {
   canvas_.fill(a, b, c);
-  widget_->update();
+  widget_->update(Canvas::touched(a, b));
 }
 
 void Window::draw_text(tk::Point at, const std::string& text, const tk::Font& f, tk::Color c) {
