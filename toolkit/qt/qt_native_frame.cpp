@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <cstring>
 
@@ -89,9 +90,55 @@ void stay_off_taskbar(const QWidget& top_level) {
                       states.data());
   xcb_flush(c);
 }
+namespace {
+
+// A colour as a pixel of the screen's own visual, the one Qt gives a window
+// without an alpha channel; none unless that is true colour.
+std::optional<std::uint32_t> true_colour_pixel(xcb_connection_t* c, QColor colour) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!screen) return std::nullopt;
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+      const xcb_visualtype_t& t = *v.data;
+      if (t.visual_id != screen->root_visual) continue;
+      if (t._class != XCB_VISUAL_CLASS_TRUE_COLOR) return std::nullopt;
+      const auto channel = [](int value, std::uint32_t mask) -> std::uint32_t {
+        if (mask == 0) return 0;
+        int shift = 0;
+        while (!(mask >> shift & 1)) ++shift;
+        const std::uint32_t most = mask >> shift;
+        return (static_cast<std::uint32_t>(value) * most + 127) / 255 << shift;
+      };
+      return channel(colour.red(), t.red_mask) | channel(colour.green(), t.green_mask) |
+             channel(colour.blue(), t.blue_mask);
+    }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void background_on_map(const QWidget& top_level, QColor colour) {
+  xcb_connection_t* c = x_connection();
+  const QWindow* handle = top_level.windowHandle();
+  if (!c || !handle || handle->format().hasAlpha()) return;
+  const std::optional<std::uint32_t> pixel = true_colour_pixel(c, colour);
+  if (!pixel) return;
+  xcb_change_window_attributes(c, static_cast<xcb_window_t>(top_level.winId()), XCB_CW_BACK_PIXEL,
+                               &*pixel);
+}
+
+void background_painted(const QWidget& top_level) {
+  xcb_connection_t* c = x_connection();
+  if (!c || !top_level.windowHandle()) return;
+  const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+  xcb_change_window_attributes(c, static_cast<xcb_window_t>(top_level.winId()), XCB_CW_BACK_PIXMAP,
+                               &none);
+}
 #else
 std::optional<QMargins> native_frame(const QWidget&) { return std::nullopt; }
 void stay_off_taskbar(const QWidget&) {}
+void background_on_map(const QWidget&, QColor) {}
+void background_painted(const QWidget&) {}
 #endif
 
 QSize client_within(QSize outer, QSize frame, double ratio) {

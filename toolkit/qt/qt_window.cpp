@@ -39,6 +39,9 @@ Qt::WindowFlags frame_flags(const tk::WindowDesign& design) {
   return f;
 }
 
+// The window shown last, until the event loop next runs.
+const Window* shown_last = nullptr;
+
 }  // namespace
 
 // ---- WindowWidget ------------------------------------------------------------
@@ -101,7 +104,9 @@ Window::Window(const tk::WindowDesign& design)
   apply_size();
 }
 
-Window::~Window() = default;
+Window::~Window() {
+  if (shown_last == this) shown_last = nullptr;
+}
 
 QWidget* Window::client() const { return widget_.get(); }
 
@@ -242,29 +247,44 @@ void Window::place(const QWidget* owner) {
 
 void Window::show(bool modal, tk::Window* owner) {
   if (widget_->isVisible()) {
+    // A form that shows itself while it loads is shown once more when the
+    // load returns; with no other window shown and no event in between, that
+    // changes nothing, and a raise costs the server a restack and Qt a round
+    // of questions about where the window now is.
+    if (shown_last == this) return;
     widget_->raise();
     widget_->activateWindow();
     return;
   }
   auto* o = static_cast<Window*>(owner);
   widget_->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+  // Placed before its native window is made, the first time, so that the
+  // window is made where it goes: a move after that is one more configure
+  // for the server and for Qt to follow up with questions of its own.
+  placed_on_ = o ? o->widget_.get() : nullptr;
+  place(placed_on_);
   // The owner as transient parent: Wayland centres a modal window on it and
   // window managers keep it above the owner and off the taskbar.
+  const bool made_now = !widget_->testAttribute(Qt::WA_WState_Created);
   widget_->winId();
   if (QWindow* handle = widget_->windowHandle())
     handle->setTransientParent(modal && o ? o->widget_->windowHandle() : nullptr);
-  placed_on_ = o ? o->widget_.get() : nullptr;
-  place(placed_on_);
   if (!centring_) {
     centring_ = true;
     keep_centred(*widget_, design_.start == tk::StartPos::owner_centre ? placed_on_ : nullptr);
   }
+  background_on_map(*widget_, to_qt(canvas_.background()));
+  background_pending_ = true;
   widget_->show();
-  widget_->raise();
+  // A window made just now is already above every other.
+  if (!made_now) widget_->raise();
   widget_->activateWindow();
+  shown_last = this;
+  QTimer::singleShot(0, [] { shown_last = nullptr; });
 }
 
 void Window::hide() {
+  if (shown_last == this) shown_last = nullptr;
   widget_->hide();
   if (modal_loop_) modal_loop_->quit();
 }
@@ -276,6 +296,12 @@ void Window::paint(QWidget& on) {
   // event of its own; the window is painted once it is framed.
   if (reported_frame() != frame_) QTimer::singleShot(0, widget_.get(), [this] { fit_frame(); });
   if (on.devicePixelRatioF() != canvas_.ratio()) fit_canvas();
+  if (background_pending_) {
+    // Once this paint is on the server, exposures are Qt's to repaint again:
+    // a background filled in by the server would flash over the drawing.
+    background_pending_ = false;
+    QTimer::singleShot(0, widget_.get(), [this] { background_painted(*widget_); });
+  }
   QPainter p(&on);
   if (canvas_.blank()) {
     p.fillRect(on.rect(), to_qt(canvas_.background()));
