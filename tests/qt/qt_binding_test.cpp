@@ -301,16 +301,20 @@ TEST_F(QtBinding, a_sunken_border_paints_every_device_pixel_of_its_two_rings) {
 }
 
 // A window manager's frame arrives after the window is shown and shrinks the
-// client area; a window moved to another screen changes its ratio. Either way
-// the drawing stays where it was drawn, at its size, in every device pixel.
+// client area (or a frame that goes away grows it again); a window moved to
+// another screen changes its ratio. Either way the drawing stays where it was
+// drawn, at its size, in every device pixel, and any new part is background.
 TEST(Canvas, resizing_keeps_the_drawing_in_place_at_its_logical_size) {
   struct Row {
     const char* name;
     double from, to;
+    int width = 398, height = 279;
   };
   const std::vector<Row> rows{{"framed at 100 %", 1, 1},
                               {"framed at 150 %", 1.5, 1.5},
                               {"framed at 200 %", 2, 2},
+                              {"grown at 100 %", 1, 1, 421, 333},
+                              {"grown at 150 %", 1.5, 1.5, 421, 333},
                               {"moved to a 200 % screen", 1, 2},
                               {"moved to a 100 % screen", 2, 1}};
   const auto expected = [](int x, int y) {
@@ -324,12 +328,12 @@ TEST(Canvas, resizing_keeps_the_drawing_in_place_at_its_logical_size) {
     c.resize(400, 300, row.from, white);
     c.fill({10, 10}, {19, 29}, red);
     c.fill({380, 260}, {389, 269}, blue);
-    c.resize(398, 279, row.to, white);
-    ASSERT_EQ(c.width(), 398);
+    c.resize(row.width, row.height, row.to, white);
+    ASSERT_EQ(c.width(), row.width);
     const QImage& kept = c.image();
     ASSERT_EQ(kept.devicePixelRatio(), row.to);
-    ASSERT_EQ(kept.size(),
-              QSize(tk::raster::device_size(398, row.to), tk::raster::device_size(279, row.to)));
+    ASSERT_EQ(kept.size(), QSize(tk::raster::device_size(row.width, row.to),
+                                 tk::raster::device_size(row.height, row.to)));
     int wrong = 0;
     for (int dy = 0; dy < kept.height(); ++dy)
       for (int dx = 0; dx < kept.width(); ++dx)

@@ -46,9 +46,10 @@ void prepare_application(QApplication& app) {
   // What Qt draws itself, the message boxes above all, in the face of text
   // that names none.
   QApplication::setFont(to_qfont({}));
-  // Message boxes take the application's icon.
-  const QIcon icon = named_icon("icon");
-  if (!icon.isNull()) app.setWindowIcon(icon);
+  // Message boxes take the application's icon, and so does every window
+  // whose own icon is the same.
+  if (const QIcon& icon = shared_icon(tk::WindowDesign{}.icon); !icon.isNull())
+    app.setWindowIcon(icon);
 }
 
 Binding::Binding() : focus_marks_(std::make_unique<FocusMarks>()) {

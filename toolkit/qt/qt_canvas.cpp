@@ -39,19 +39,24 @@ void Canvas::resize(int width, int height, double ratio, tk::Color background) {
   if (width == width_ && height == height_ && ratio == ratio_) return;
   QImage next(std::max(1, device_size(width, ratio)), std::max(1, device_size(height, ratio)),
               QImage::Format_RGB32);
-  next.fill(rgb(background));
   // The ratio goes on before anything is copied: a painter on an image still
   // at ratio 1 would draw the old image at half its size at 200 %.
   next.setDevicePixelRatio(ratio);
   if (ratio == ratio_) {
-    // Device pixel for device pixel: exact, whatever the ratio.
+    // Device pixel for device pixel: exact, whatever the ratio. Each row is
+    // written once, the old drawing where it reaches and the background after.
     const int w = std::min(next.width(), image_.width());
     const int h = std::min(next.height(), image_.height());
-    for (int y = 0; y < h; ++y)
-      std::copy_n(reinterpret_cast<const QRgb*>(image_.constScanLine(y)), w,
-                  reinterpret_cast<QRgb*>(next.scanLine(y)));
+    const QRgb ground = rgb(background);
+    for (int y = 0; y < next.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(next.scanLine(y));
+      const int kept = y < h ? w : 0;
+      if (kept > 0) std::copy_n(reinterpret_cast<const QRgb*>(image_.constScanLine(y)), kept, row);
+      std::fill(row + kept, row + next.width(), ground);
+    }
   } else {
     // Both images at their own ratios: the old drawing keeps its logical size.
+    next.fill(rgb(background));
     QPainter p(&next);
     p.drawImage(QPointF(0, 0), image_);
   }
@@ -130,6 +135,11 @@ void Canvas::draw_image(const QImage& picture) {
         plot(x, y, tk::RGB(qRed(s), qGreen(s), qBlue(s)));
       }
     }
+}
+
+QRect Canvas::touched(tk::Point a, tk::Point b) {
+  const auto [tl, br] = tk::raster::ordered(a, b);
+  return QRect(QPoint(tl.x, tl.y), QPoint(br.x, br.y)).adjusted(-1, -1, 1, 1);
 }
 
 tk::Color Canvas::pixel(int x, int y) const {

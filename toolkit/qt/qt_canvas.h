@@ -35,6 +35,11 @@ class Canvas {
   void draw_image(const QImage& picture);  // at the top left, logical size
   tk::Color pixel(int x, int y) const;     // logical; black outside
 
+  // The logical rectangle that a drawing from a to b (a line, a box or a
+  // filled box) may have changed, a pixel wider each way for the rounding of
+  // a fractional ratio: what a surface has to paint again.
+  static QRect touched(tk::Point a, tk::Point b);
+
  private:
   QImage& drawn() const;  // the image, made from the background if blank
   void fill_device(int x0, int y0, int x1, int y1, tk::Color c);  // inclusive, clipped

@@ -4,62 +4,13 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <vector>
 
-#if QTK_HAVE_XCB && QT_CONFIG(xcb)
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-#define QTK_SETS_X_STATES 1
-#endif
+#include "toolkit/qt/qt_native_frame.h"
 
 namespace qtk {
 namespace {
 
 constexpr Qt::WindowStates sized_by_platform = Qt::WindowMaximized | Qt::WindowFullScreen;
-
-#if QTK_SETS_X_STATES
-xcb_atom_t intern(xcb_connection_t* c, const char* name) {
-  const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-      xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-// Qt has no call for these states. It reads what a window that is not yet
-// mapped holds in _NET_WM_STATE and adds its own states to it when it maps
-// the window, so they are set here, just before. A manager removes the
-// property when the window is withdrawn; every showing sets it again.
-void stay_off_taskbar(const QWidget& w) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-  if (!c) return;
-  static const xcb_atom_t state = intern(c, "_NET_WM_STATE");
-  static const xcb_atom_t skip[] = {intern(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                    intern(c, "_NET_WM_STATE_SKIP_PAGER")};
-  if (state == XCB_ATOM_NONE) return;
-  const auto id = static_cast<xcb_window_t>(w.winId());
-  std::vector<xcb_atom_t> atoms;
-  const auto cookie = xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64);
-  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(c, cookie, nullptr), &std::free);
-  if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-    const auto* held = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    atoms.assign(held, held + xcb_get_property_value_length(reply.get()) / 4);
-  }
-  for (const xcb_atom_t a : skip)
-    if (a != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), a) == atoms.end())
-      atoms.push_back(a);
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                      static_cast<std::uint32_t>(atoms.size()), atoms.data());
-  xcb_flush(c);
-}
-#else
-void stay_off_taskbar(const QWidget&) {}
-#endif
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -20,12 +22,14 @@ namespace {
 // 256 pixels at any scale.
 class PixelArtIcon : public QIconEngine {
  public:
-  explicit PixelArtIcon(QImage base) {
+  explicit PixelArtIcon(const QImage& image) {
+    // In the format the X11 plugin sends the window manager, kept as it is,
+    // so that no size is converted on the way; repeated by hand, since
+    // QImage::scaled goes through a general transform. Both cost the start-up
+    // millions of instructions.
+    const QImage base = image.convertToFormat(QImage::Format_ARGB32);
     for (const int times : {1, 2, 4, 8})
-      sizes_.push_back(QPixmap::fromImage(
-          times == 1 ? base
-                     : base.scaled(base.size() * times, Qt::IgnoreAspectRatio,
-                                   Qt::FastTransformation)));  // nearest: pixels repeated
+      sizes_.push_back(QPixmap::fromImage(repeated(base, times), Qt::NoFormatConversion));
   }
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
@@ -51,6 +55,20 @@ class PixelArtIcon : public QIconEngine {
  private:
   PixelArtIcon(const PixelArtIcon&) = default;
 
+  static QImage repeated(const QImage& base, int times) {
+    if (times == 1) return base;
+    QImage big(base.width() * times, base.height() * times, base.format());
+    const int w = base.width();
+    for (int y = 0; y < base.height(); ++y) {
+      const auto* from = reinterpret_cast<const QRgb*>(base.constScanLine(y));
+      auto* row = reinterpret_cast<QRgb*>(big.scanLine(y * times));
+      for (int x = 0; x < w; ++x) std::fill_n(row + x * times, times, from[x]);
+      for (int again = 1; again < times; ++again)
+        std::copy_n(row, w * times, reinterpret_cast<QRgb*>(big.scanLine(y * times + again)));
+    }
+    return big;
+  }
+
   // The smallest one that covers the size, else the largest.
   const QPixmap& pick(QSize size) const {
     for (const QPixmap& p : sizes_)
@@ -74,9 +92,16 @@ QImage named_image(const std::string& name) {
 }
 
 QIcon named_icon(const std::string& name) {
-  QImage image = named_image(name);
+  const QImage image = named_image(name);
   if (image.isNull()) return {};
-  return QIcon(new PixelArtIcon(std::move(image)));
+  return QIcon(new PixelArtIcon(image));
+}
+
+const QIcon& shared_icon(const std::string& name) {
+  static auto* const icons = new std::map<std::string, QIcon>;
+  auto it = icons->find(name);
+  if (it == icons->end()) it = icons->emplace(name, named_icon(name)).first;
+  return it->second;
 }
 
 }  // namespace qtk

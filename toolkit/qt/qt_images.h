@@ -16,4 +16,11 @@ QImage named_image(const std::string& name);
 // smoothing the small one. A missing image gives a null icon.
 QIcon named_icon(const std::string& name);
 
+// The same, built once for the whole run on first use. An icon made afresh for
+// each window leaves one more copy in Qt's pixmap cache every time a window
+// opens, and the program grows game by game; building one also costs the
+// start-up millions of instructions. Never destroyed, so no pixmap outlives the
+// application half torn down.
+const QIcon& shared_icon(const std::string& name);
+
 }  // namespace qtk

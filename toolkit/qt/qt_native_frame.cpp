@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <cstring>
 
@@ -9,26 +10,55 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <vector>
 #endif
 
 namespace qtk {
 
 #if QTK_HAVE_XCB
-std::optional<QMargins> native_frame(const QWidget& top_level) {
+namespace {
+
+xcb_connection_t* x_connection() {
   // The offscreen platform offers an X11 interface too, with no connection.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
   const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !x11->connection() || !top_level.windowHandle()) return std::nullopt;
-  xcb_connection_t* c = x11->connection();
-  static const xcb_atom_t extents = [c] {
-    constexpr const char* name = "_NET_FRAME_EXTENTS";
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
-        xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+  return x11 ? x11->connection() : nullptr;
+}
+
+// Every atom the binding names itself, asked for together on first use: one
+// round trip to the server instead of one each.
+struct Atoms {
+  xcb_atom_t frame_extents, wm_state, skip_taskbar, skip_pager;
+};
+
+const Atoms& atoms(xcb_connection_t* c) {
+  static const Atoms a = [c] {
+    constexpr const char* names[] = {"_NET_FRAME_EXTENTS", "_NET_WM_STATE",
+                                     "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    constexpr std::size_t n = std::size(names);
+    xcb_intern_atom_cookie_t cookies[n];
+    for (std::size_t i = 0; i < n; ++i)
+      cookies[i] =
+          xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+    xcb_atom_t got[n];
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+          xcb_intern_atom_reply(c, cookies[i], nullptr), &std::free);
+      got[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    return Atoms{got[0], got[1], got[2], got[3]};
   }();
+  return a;
+}
+
+}  // namespace
+
+std::optional<QMargins> native_frame(const QWidget& top_level) {
+  xcb_connection_t* c = x_connection();
+  if (!c || !top_level.windowHandle()) return std::nullopt;
+  const xcb_atom_t extents = atoms(c).frame_extents;
   if (extents == XCB_ATOM_NONE) return std::nullopt;
   const auto window = static_cast<xcb_window_t>(top_level.winId());
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
@@ -41,8 +71,74 @@ std::optional<QMargins> native_frame(const QWidget& top_level) {
   return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
                   static_cast<int>(v[3]));
 }
+
+// Qt reads what a window that is not yet mapped holds in _NET_WM_STATE and
+// adds its own states to it when it maps the window, so these are set just
+// before. The property is written whole, not read first: a manager removes it
+// when the window is withdrawn, and with none the states it still holds are
+// ours and those Qt adds again anyway. Every showing sets it again.
+void stay_off_taskbar(const QWidget& top_level) {
+  xcb_connection_t* c = x_connection();
+  if (!c) return;
+  const Atoms& a = atoms(c);
+  if (a.wm_state == XCB_ATOM_NONE) return;
+  std::vector<xcb_atom_t> states;
+  for (const xcb_atom_t s : {a.skip_taskbar, a.skip_pager})
+    if (s != XCB_ATOM_NONE) states.push_back(s);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(top_level.winId()),
+                      a.wm_state, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()),
+                      states.data());
+  xcb_flush(c);
+}
+namespace {
+
+// A colour as a pixel of the screen's own visual, the one Qt gives a window
+// without an alpha channel; none unless that is true colour.
+std::optional<std::uint32_t> true_colour_pixel(xcb_connection_t* c, QColor colour) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!screen) return std::nullopt;
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+      const xcb_visualtype_t& t = *v.data;
+      if (t.visual_id != screen->root_visual) continue;
+      if (t._class != XCB_VISUAL_CLASS_TRUE_COLOR) return std::nullopt;
+      const auto channel = [](int value, std::uint32_t mask) -> std::uint32_t {
+        if (mask == 0) return 0;
+        int shift = 0;
+        while (!(mask >> shift & 1)) ++shift;
+        const std::uint32_t most = mask >> shift;
+        return (static_cast<std::uint32_t>(value) * most + 127) / 255 << shift;
+      };
+      return channel(colour.red(), t.red_mask) | channel(colour.green(), t.green_mask) |
+             channel(colour.blue(), t.blue_mask);
+    }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void background_on_map(const QWidget& top_level, QColor colour) {
+  xcb_connection_t* c = x_connection();
+  const QWindow* handle = top_level.windowHandle();
+  if (!c || !handle || handle->format().hasAlpha()) return;
+  const std::optional<std::uint32_t> pixel = true_colour_pixel(c, colour);
+  if (!pixel) return;
+  xcb_change_window_attributes(c, static_cast<xcb_window_t>(top_level.winId()), XCB_CW_BACK_PIXEL,
+                               &*pixel);
+}
+
+void background_painted(const QWidget& top_level) {
+  xcb_connection_t* c = x_connection();
+  if (!c || !top_level.windowHandle()) return;
+  const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+  xcb_change_window_attributes(c, static_cast<xcb_window_t>(top_level.winId()), XCB_CW_BACK_PIXMAP,
+                               &none);
+}
 #else
 std::optional<QMargins> native_frame(const QWidget&) { return std::nullopt; }
+void stay_off_taskbar(const QWidget&) {}
+void background_on_map(const QWidget&, QColor) {}
+void background_painted(const QWidget&) {}
 #endif
 
 QSize client_within(QSize outer, QSize frame, double ratio) {

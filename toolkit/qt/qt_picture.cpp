@@ -176,19 +176,26 @@ void Picture::clear() {
   w().update();
 }
 
+// Only what a drawing changed is painted again: a press on the board fills
+// one cell, and repainting the whole area made every press wait for it.
+void Picture::damage(tk::Point a, tk::Point b) {
+  const int border = tk::border_width(border_);
+  w().update(Canvas::touched(a, b).translated(border, border));
+}
+
 void Picture::draw_line(tk::Point a, tk::Point b, tk::Color c) {
   canvas_.line(a, b, c);
-  w().update();
+  damage(a, b);
 }
 
 void Picture::draw_box(tk::Point a, tk::Point b, tk::Color c) {
   canvas_.box(a, b, c);
-  w().update();
+  damage(a, b);
 }
 
 void Picture::draw_fill(tk::Point a, tk::Point b, tk::Color c) {
   canvas_.fill(a, b, c);
-  w().update();
+  damage(a, b);
 }
 
 void Picture::draw_text(tk::Point at, const std::string& text, const tk::Font& f, tk::Color c) {

@@ -72,6 +72,7 @@ class Picture : public Control<tk::Picture, PictureWidget>, public HasCanvas {
 
  private:
   void resize_canvas(double ratio);
+  void damage(tk::Point a, tk::Point b);  // the canvas's logical points
   tk::Border border_ = tk::Border::flat;
   tk::Color background_{255, 255, 255};
   std::string image_name_;

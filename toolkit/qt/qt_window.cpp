@@ -1,5 +1,6 @@
 #include "toolkit/qt/qt_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -7,12 +8,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_button.h"
@@ -39,18 +40,8 @@ Qt::WindowFlags frame_flags(const tk::WindowDesign& design) {
   return f;
 }
 
-// One icon per image for the whole run. An icon made afresh for each window
-// leaves one more copy in Qt's pixmap cache every time a window opens, and the
-// program grows game by game. Never destroyed, so no pixmap outlives the
-// application half torn down.
-const QIcon& window_icon(const std::string& name) {
-  static auto* const icons = new std::map<std::string, QIcon>;
-  auto it = icons->find(name);
-  if (it == icons->end()) {
-    it = icons->emplace(name, named_icon(name)).first;
-  }
-  return it->second;
-}
+// The window shown last, until the event loop next runs.
+const Window* shown_last = nullptr;
 
 }  // namespace
 
@@ -119,12 +110,19 @@ Window::Window(const tk::WindowDesign& design)
   set_font(design.font);
   widget_->setWindowTitle(to_qt(caption_));
   widget_->setFont(to_qfont(design.font));
-  if (const QIcon& icon = window_icon(design.icon); !icon.isNull()) widget_->setWindowIcon(icon);
+  // A window without an icon of its own shows the application's, which Qt
+  // hands to the window system as it creates the window: setting the same
+  // one again would send the window system every size of it twice over.
+  if (const QIcon& icon = shared_icon(design.icon);
+      !icon.isNull() && icon.cacheKey() != QApplication::windowIcon().cacheKey())
+    widget_->setWindowIcon(icon);
   keeper_ = new FrameKeeper(*widget_, {design.frame == tk::Frame::single, design.taskbar});
   apply_size();
 }
 
-Window::~Window() = default;
+Window::~Window() {
+  if (shown_last == this) shown_last = nullptr;
+}
 
 QWidget* Window::client() const { return widget_.get(); }
 
@@ -231,10 +229,12 @@ QSize Window::reported_frame() const {
   // it back, and the size it keeps is the one it had with its frame.
   if (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return frame_;
   const QMargins m = handle->frameMargins();
-  if (framed_ && m.isNull()) return frame_;
+  if (m.isNull()) return framed_ ? frame_ : QSize(0, 0);
   // In device pixels where the manager says so: the client area that comes
-  // nearest to the outer size is then known to the device pixel.
-  if (const auto device = native_frame(*widget_); device && !m.isNull())
+  // nearest to the outer size is then known to the device pixel. (Asked only
+  // of a framed window: with no manager it is a round trip to the server on
+  // every paint, for nothing.)
+  if (const auto device = native_frame(*widget_))
     return outer_ -
            client_within(outer_,
                          {device->left() + device->right(), device->top() + device->bottom()},
@@ -263,29 +263,44 @@ void Window::place(const QWidget* owner) {
 
 void Window::show(bool modal, tk::Window* owner) {
   if (widget_->isVisible()) {
+    // A form that shows itself while it loads is shown once more when the
+    // load returns; with no other window shown and no event in between, that
+    // changes nothing, and a raise costs the server a restack and Qt a round
+    // of questions about where the window now is.
+    if (shown_last == this) return;
     widget_->raise();
     widget_->activateWindow();
     return;
   }
   auto* o = static_cast<Window*>(owner);
   widget_->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+  // Placed before its native window is made, the first time, so that the
+  // window is made where it goes: a move after that is one more configure
+  // for the server and for Qt to follow up with questions of its own.
+  placed_on_ = o ? o->widget_.get() : nullptr;
+  place(placed_on_);
   // The owner as transient parent: Wayland centres a modal window on it and
   // window managers keep it above the owner and off the taskbar.
+  const bool made_now = !widget_->testAttribute(Qt::WA_WState_Created);
   widget_->winId();
   if (QWindow* handle = widget_->windowHandle())
     handle->setTransientParent(modal && o ? o->widget_->windowHandle() : nullptr);
-  placed_on_ = o ? o->widget_.get() : nullptr;
-  place(placed_on_);
   if (!centring_) {
     centring_ = true;
     keep_centred(*widget_, design_.start == tk::StartPos::owner_centre ? placed_on_ : nullptr);
   }
+  background_on_map(*widget_, to_qt(canvas_.background()));
+  background_pending_ = true;
   widget_->show();
-  widget_->raise();
+  // A window made just now is already above every other.
+  if (!made_now) widget_->raise();
   widget_->activateWindow();
+  shown_last = this;
+  QTimer::singleShot(0, [] { shown_last = nullptr; });
 }
 
 void Window::hide() {
+  if (shown_last == this) shown_last = nullptr;
   widget_->hide();
   if (modal_loop_) modal_loop_->quit();
 }
@@ -297,12 +312,27 @@ void Window::paint(QWidget& on) {
   // event of its own; the window is painted once it is framed.
   if (reported_frame() != frame_) QTimer::singleShot(0, widget_.get(), [this] { fit_frame(); });
   if (on.devicePixelRatioF() != canvas_.ratio()) fit_canvas();
+  if (background_pending_) {
+    // Once this paint is on the server, exposures are Qt's to repaint again:
+    // a background filled in by the server would flash over the drawing.
+    background_pending_ = false;
+    QTimer::singleShot(0, widget_.get(), [this] { background_painted(*widget_); });
+  }
   QPainter p(&on);
-  // The background first: the image has whole device pixels of whole logical
-  // ones, and a widget of 399 logical pixels at 150 % is 599 device pixels
-  // wide where the image is 598; or the widget was pushed to another size.
-  p.fillRect(on.rect(), to_qt(canvas_.background()));
-  if (!canvas_.blank()) p.drawImage(QPointF(0, 0), canvas_.image());
+  if (canvas_.blank()) {
+    p.fillRect(on.rect(), to_qt(canvas_.background()));
+    return;
+  }
+  // The background only where the image does not reach: it has whole device
+  // pixels of whole logical ones, and a widget of 399 logical pixels at 150 %
+  // is 599 device pixels wide where the image is 598; or the widget was pushed
+  // to another size. Under the image it would be painted over at once.
+  const QImage& image = canvas_.image();
+  const QSizeF covered = image.deviceIndependentSize();
+  const QRegion edges = QRegion(on.rect()).subtracted(
+      QRect(0, 0, static_cast<int>(covered.width()), static_cast<int>(covered.height())));
+  for (const QRect& r : edges) p.fillRect(r, to_qt(canvas_.background()));
+  p.drawImage(QPointF(0, 0), image);
 }
 
 void Window::accessible_name_changed() {
@@ -318,18 +348,18 @@ void Window::clear() {
 
 void Window::draw_line(tk::Point a, tk::Point b, tk::Color c) {
   canvas_.line(a, b, c);
-  widget_->update();
+  widget_->update(Canvas::touched(a, b));
 }
 
 void Window::draw_box(tk::Point a, tk::Point b, tk::Color c) {
   canvas_.box(a, b, c);
-  widget_->update();
+  widget_->update(Canvas::touched(a, b));
 }
 
 void Window::draw_fill(tk::Point a, tk::Point b, tk::Color c) {
   printed_.fill(a, b);
   canvas_.fill(a, b, c);
-  widget_->update();
+  widget_->update(Canvas::touched(a, b));
 }
 
 void Window::draw_text(tk::Point at, const std::string& text, const tk::Font& f, tk::Color c) {
