@@ -225,16 +225,7 @@ void WmDisplay::key(KeySym key) {
 }
 
 void WmDisplay::close(const Managed& w) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w.id;
-  e.xclient.message_type = atom("_NET_CLOSE_WINDOW");
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = CurrentTime;
-  e.xclient.data.l[1] = 2;
-  XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  flush();
+  ask_manager(w.id, "_NET_CLOSE_WINDOW", CurrentTime, 2);  // 2: from a pager
 }
 
 void WmDisplay::drag(const Managed& w, int dx, int dy) {
@@ -255,13 +246,16 @@ void WmDisplay::drag(const Managed& w, int dx, int dy) {
   flush();
 }
 
-void WmDisplay::minimize(const Managed& w) {
+void WmDisplay::minimize(const Managed& w) { ask_manager(w.id, "WM_CHANGE_STATE", IconicState); }
+
+void WmDisplay::ask_manager(Window w, const char* message, long l0, long l1) {
   XEvent e{};
   e.xclient.type = ClientMessage;
-  e.xclient.window = w.id;
-  e.xclient.message_type = atom("WM_CHANGE_STATE");
+  e.xclient.window = w;
+  e.xclient.message_type = atom(message);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = IconicState;
+  e.xclient.data.l[0] = l0;
+  e.xclient.data.l[1] = l1;
   XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
   flush();

@@ -79,6 +79,8 @@ class WmDisplay {
   std::vector<unsigned long> cardinals(Window w, Atom property, Atom type);
   Window active();
   void flush();
+  // A client message about the window to the root, where the manager reads it.
+  void ask_manager(Window w, const char* message, long l0, long l1 = 0);
 
   Display* dpy_ = nullptr;
 };

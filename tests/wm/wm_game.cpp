@@ -690,6 +690,17 @@ void story(Player& p, const Managed& t) {
                      most, at, kMost));
 }
 
+// The target painted in, one colour at a time.
+void paint(Player& p, const Managed& board, const Painting& target) {
+  int last = 0;
+  for (int colour = 1; colour < 7; ++colour)
+    for (int i = 0; i < 25; ++i) {
+      if (target[static_cast<size_t>(i)] != colour) continue;
+      if (last != colour) p.click(board, wm::entry_on_board(last = colour));
+      p.click(board, wm::panel_on_board(i));
+    }
+}
+
 int play(Player& p, bool with_story) {
   const Managed t = p.wait_for(Kind::title, kFirstWindowTimeout);
   title(p, t, "title");
@@ -717,13 +728,7 @@ int play(Player& p, bool with_story) {
                       std::string f = p.grid_mismatch(img, Painting{});
                       return f.empty() ? p.strip_mismatch(img) : f;
                     });
-    int last = 0;
-    for (int colour = 1; colour < 7; ++colour)
-      for (int i = 0; i < 25; ++i) {
-        if (target[static_cast<size_t>(i)] != colour) continue;
-        if (last != colour) p.click(board, wm::entry_on_board(last = colour));
-        p.click(board, wm::panel_on_board(i));
-      }
+    paint(p, board, target);
     p.check_drawing(board, "board.painted" + L, "the painting in the grid",
                     [&](const Image& img) { return p.grid_mismatch(img, target); });
     p.click(board, wm::board_button);
@@ -801,16 +806,6 @@ bool gone_from_screen(Player& p, const Managed& w, double timeout) {
     pause_ms(50);
   }
   return true;
-}
-
-void paint(Player& p, const Managed& board, const Painting& target) {
-  int last = 0;
-  for (int colour = 1; colour < 7; ++colour)
-    for (int i = 0; i < 25; ++i) {
-      if (target[static_cast<size_t>(i)] != colour) continue;
-      if (last != colour) p.click(board, wm::entry_on_board(last = colour));
-      p.click(board, wm::panel_on_board(i));
-    }
 }
 
 // Its button pressed once the window is where it stays: a click while it is
