@@ -189,6 +189,12 @@ TEST(DesktopEntry, the_program_names_the_installed_entry_and_carries_its_icon) {
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
   const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
   EXPECT_TRUE(lines.contains(QStringLiteral("Icon=") + id));
+  // Given once the first window is on screen, and then every window shows it.
+  {
+    QtSession session;
+    tk::Lifecycle::dispatch(nullptr, [] { openings::show_title(); });
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::windowIcon().isNull(); }, 5000));
+  }
   const QIcon icon = QGuiApplication::windowIcon();
   ASSERT_FALSE(icon.isNull());
   EXPECT_EQ(icon.availableSizes(),
@@ -203,6 +209,7 @@ TEST(DesktopEntry, the_program_names_the_installed_entry_and_carries_its_icon) {
 // 150 % would be smoothed again.
 TEST(DesktopEntry, every_window_offers_its_icon_at_whole_multiples_with_its_pixels_repeated) {
   qtk::Binding binding;
+  qtk::give_application_icon();  // as the first window's first paint does
   const auto window = binding.create_window(tk::WindowDesign{});
   const QIcon icon = qtk::readback::widget(*window)->windowIcon();
   ASSERT_EQ(icon.availableSizes(),

@@ -14,6 +14,7 @@ namespace {
 
 TEST(WindowIcon, every_window_shows_one_shared_icon) {
   qtk::Binding binding;
+  qtk::give_application_icon();  // as the first window's first paint does
   tk::WindowDesign board, dialog;
   dialog.frame = tk::Frame::dialog;
   dialog.taskbar = false;

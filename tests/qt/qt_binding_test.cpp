@@ -342,6 +342,50 @@ TEST(Canvas, resizing_keeps_the_drawing_in_place_at_its_logical_size) {
   }
 }
 
+// Printed text is rendered when the canvas is next read, not when it is
+// printed; whatever comes in between, the pixels are those of rendering each
+// print at once.
+TEST(Canvas, text_rendered_late_gives_the_pixels_of_text_rendered_at_once) {
+  using Step = std::function<void(qtk::Canvas&)>;
+  const tk::Font face{"", 18, true};
+  const auto print = [face](int x, int y, const char* text, tk::Color c) -> Step {
+    return [=](qtk::Canvas& k) { k.text({x, y}, text, face, c); };
+  };
+  const auto fill = [](int x0, int y0, int x1, int y1, tk::Color c) -> Step {
+    return [=](qtk::Canvas& k) { k.fill({x0, y0}, {x1, y1}, c); };
+  };
+  const Step clear = [](qtk::Canvas& k) { k.clear(white); };
+  const Step read = [](qtk::Canvas& k) { (void)k.pixel(5, 5); };
+  const auto resize = [](int w, int h, double ratio) -> Step {
+    return [=](qtk::Canvas& k) { k.resize(w, h, ratio, white); };
+  };
+  struct Row {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Row> rows{
+      {"a fill over a print covers it", {print(4, 4, "Pen", red), fill(10, 0, 30, 40, blue)}},
+      {"a print over a fill shows on it", {fill(0, 0, 60, 40, blue), print(4, 4, "Pen", red)}},
+      {"a clear takes the prints before it",
+       {print(4, 4, "Pen", red), clear, print(8, 8, "x", red)}},
+      {"a read between prints", {print(4, 4, "Pen", red), read, print(4, 30, "avel", blue)}},
+      {"grown after a print", {print(4, 4, "Pen", red), resize(140, 90, 1)}},
+      {"to another ratio after a print", {print(4, 4, "Pen", red), resize(120, 60, 2)}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    qtk::Canvas late, at_once;
+    for (qtk::Canvas* k : {&late, &at_once}) k->resize(120, 60, 1.5, white);
+    for (const Step& step : row.steps) {
+      step(late);
+      step(at_once);
+      (void)at_once.image();
+    }
+    ASSERT_FALSE(late.blank());
+    EXPECT_EQ(late.image(), at_once.image());
+  }
+}
+
 // Where no window manager holds a fixed size, anyone may resize the window;
 // what it drew must not be cut to the smaller size, and the window goes back
 // to the size the game gave it.
@@ -429,13 +473,13 @@ TEST_F(QtBinding, a_cross_in_the_default_face_stands_in_the_middle_of_its_panel)
   p.clear();
   p.set_fore_color(black);
   p.set_font({"", 18, true});
-  const QImage& kept = readback::retained(p);
   const double r = readback::ratio(p);
   for (const int panel : {0, 12, 24}) {
     SCOPED_TRACE(panel);
     const int left = 32 * (panel % 5), top = 32 * (panel / 5);
     p.set_current(left + 4, top + 4);
     p.print("×");
+    const QImage& kept = readback::retained(p);  // read after the print, which renders it
     QRect ink;
     for (int dy = 0; dy < kept.height(); ++dy)
       for (int dx = 0; dx < kept.width(); ++dx)

@@ -35,7 +35,7 @@ class NoButtonIconsStyle : public QProxyStyle {
 
 }  // namespace
 
-void prepare_application(QApplication& app) {
+void prepare_application(QApplication&) {
   // The lifecycle decides when the program ends. Qt's own rule posts a quit
   // that a later nested loop can deliver, with the next window on screen; the
   // two settings are independent in Qt 6.
@@ -46,10 +46,14 @@ void prepare_application(QApplication& app) {
   // What Qt draws itself, the message boxes above all, in the face of text
   // that names none.
   QApplication::setFont(to_qfont({}));
+}
+
+void give_application_icon() {
   // Message boxes take the application's icon, and so does every window
   // whose own icon is the same.
-  if (const QIcon& icon = shared_icon(tk::WindowDesign{}.icon); !icon.isNull())
-    app.setWindowIcon(icon);
+  const QIcon& icon = shared_icon(tk::WindowDesign{}.icon);
+  if (!icon.isNull() && QApplication::windowIcon().cacheKey() != icon.cacheKey())
+    QApplication::setWindowIcon(icon);
 }
 
 Binding::Binding() : focus_marks_(std::make_unique<FocusMarks>()) {

@@ -17,6 +17,11 @@ namespace qtk {
 // Settings every QApplication of the program needs before the first window.
 void prepare_application(QApplication& app);
 
+// The application's icon, which every window without one of its own shows.
+// Given once the first window's background is on screen: the window system
+// gets every size of it, and that need not hold the first window back.
+void give_application_icon();
+
 class Binding : public tk::Platform {
  public:
   Binding();            // installs itself

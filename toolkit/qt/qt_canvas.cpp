@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "toolkit/qt/qt_fonts.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/raster.h"
 
@@ -21,6 +22,11 @@ QImage& Canvas::drawn() const {
     image_.fill(rgb(background_));
     image_.setDevicePixelRatio(ratio_);
   }
+  if (!pending_.empty()) {
+    const std::vector<Text> texts = std::move(pending_);
+    pending_.clear();
+    for (const Text& t : texts) render(t);
+  }
   return image_;
 }
 
@@ -29,6 +35,7 @@ const QImage& Canvas::image() const { return drawn(); }
 void Canvas::resize(int width, int height, double ratio, tk::Color background) {
   width = std::max(0, width);
   height = std::max(0, height);
+  if (!pending_.empty()) drawn();  // printed at the old size
   if (image_.isNull()) {
     width_ = width;
     height_ = height;
@@ -68,6 +75,7 @@ void Canvas::resize(int width, int height, double ratio, tk::Color background) {
 
 void Canvas::clear(tk::Color background) {
   background_ = background;
+  pending_.clear();
   if (!image_.isNull()) image_.fill(rgb(background));
 }
 
@@ -101,18 +109,26 @@ void Canvas::line(tk::Point a, tk::Point b, tk::Color c) {
   tk::raster::line(a, b, [&](int x, int y) { plot(x, y, c); });
 }
 
-void Canvas::text(tk::Point top_left, const std::string& text, const QFont& font, tk::Color c) {
+void Canvas::text(tk::Point top_left, const std::string& text, const tk::Font& font, tk::Color c) {
+  pending_.push_back({top_left, text, font, c});
+  // A canvas printed on again and again and never looked at renders now and
+  // then, so that what waits stays small.
+  if (pending_.size() >= 64) drawn();
+}
+
+void Canvas::render(const Text& t) const {
   // Text stays antialiased, as the labels are: aliased, small faces lose the
   // dots of their i's. Its strokes' cores still carry the exact colour.
-  QPainter p(&drawn());
-  p.setFont(font);
-  p.setPen(to_qt(c));
+  QPainter p(&image_);
+  p.setFont(to_qfont(t.font));
+  p.setPen(to_qt(t.colour));
   // drawText(QPoint) places the baseline; the game gives the top-left corner.
   const QFontMetrics m = p.fontMetrics();
-  const QStringList lines = with_line_breaks(text).split(QLatin1Char('\n'));
+  const QStringList lines = with_line_breaks(t.text).split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i)
-    p.drawText(QPoint(top_left.x, top_left.y + m.ascent() + static_cast<int>(i) * m.lineSpacing()),
-               lines[i]);
+    p.drawText(
+        QPoint(t.top_left.x, t.top_left.y + m.ascent() + static_cast<int>(i) * m.lineSpacing()),
+        lines[i]);
 }
 
 // Pixel by pixel like the drawings, so a 32 x 32 image stays crisp at 150 %
@@ -143,6 +159,7 @@ QRect Canvas::touched(tk::Point a, tk::Point b) {
 }
 
 tk::Color Canvas::pixel(int x, int y) const {
+  if (!pending_.empty()) drawn();
   if (image_.isNull())
     return x < 0 || y < 0 || x >= width_ || y >= height_ ? tk::Color{} : background_;
   const int dx = tk::raster::device_span(x, x, ratio_).first;

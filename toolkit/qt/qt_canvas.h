@@ -20,7 +20,7 @@ class Canvas {
   // Until something is drawn the canvas is its background colour alone and
   // holds no image: the board and the dialogue window never draw on their
   // own client areas, and the image would be most of their memory.
-  bool blank() const { return image_.isNull(); }
+  bool blank() const { return image_.isNull() && pending_.empty(); }
   tk::Color background() const { return background_; }
   const QImage& image() const;  // a blank canvas makes its image here
 
@@ -31,7 +31,7 @@ class Canvas {
   void fill(tk::Point a, tk::Point b, tk::Color c);  // inclusive, any order, clipped
   void line(tk::Point a, tk::Point b, tk::Color c);  // both ends included
   void box(tk::Point a, tk::Point b, tk::Color c);
-  void text(tk::Point top_left, const std::string& text, const QFont& font, tk::Color c);
+  void text(tk::Point top_left, const std::string& text, const tk::Font& font, tk::Color c);
   void draw_image(const QImage& picture);  // at the top left, logical size
   tk::Color pixel(int x, int y) const;     // logical; black outside
 
@@ -41,13 +41,21 @@ class Canvas {
   static QRect touched(tk::Point a, tk::Point b);
 
  private:
-  QImage& drawn() const;  // the image, made from the background if blank
+  struct Text {
+    tk::Point top_left;
+    std::string text;
+    tk::Font font;
+    tk::Color colour;
+  };
+  QImage& drawn() const;  // the image, made from the background if blank, texts in
+  void render(const Text& t) const;
   void fill_device(int x0, int y0, int x1, int y1, tk::Color c);  // inclusive, clipped
   void plot(int x, int y, tk::Color c);
   int width_ = 0, height_ = 0;
   double ratio_ = 1;
   tk::Color background_;
   mutable QImage image_;
+  mutable std::vector<Text> pending_;  // printed, not yet rendered, in order
 };
 
 // Whatever holds a canvas: picture areas and windows.

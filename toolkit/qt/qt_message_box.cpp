@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_frame.h"
 #include "toolkit/qt/qt_message_box_widget.h"
 #include "toolkit/qt/qt_placement.h"
@@ -35,6 +36,7 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
   // On the heap: the owner deletes its children when the process is torn
   // down from inside the box (the X connection lost), and a box on the stack
   // would then be freed twice.
+  give_application_icon();
   auto* const made = new MessageBoxWidget(owner);
   QPointer<QMessageBox> box = made;
   new FrameKeeper(*box, {});  // no minimize box, not in the taskbar

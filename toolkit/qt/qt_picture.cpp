@@ -199,7 +199,7 @@ void Picture::draw_fill(tk::Point a, tk::Point b, tk::Color c) {
 }
 
 void Picture::draw_text(tk::Point at, const std::string& text, const tk::Font& f, tk::Color c) {
-  canvas_.text(at, text, to_qfont(f), c);
+  canvas_.text(at, text, f, c);
   w().update();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_fontconfig.h"
@@ -22,6 +24,12 @@ QtPlatform::QtPlatform(int& argc, char** argv) {
   // one line and status 1, however far the server's end had got.
   std::signal(SIGPIPE, SIG_IGN);
   qtk::messages::hold(argc, argv);
+  // The game reads the mouse and the keys through core X events and takes no
+  // touch, tablet or smooth-scroll input (a touch still arrives as the
+  // pointer the server makes of it). Setting up XInput 2 has Qt ask the
+  // server about every input device, a question and its answer at a time,
+  // before the first window can be made.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_XI2")) qputenv("QT_XCB_NO_XI2", "1");
   // Before Qt reads its first font.
   qtk::fontconfig::use_for_start_up();
   impl_ = std::make_unique<Impl>(argc, argv);
@@ -38,6 +46,15 @@ QtPlatform::~QtPlatform() {
 int QtPlatform::run() {
   // The start-up may already have ended the program; exec() would then wait
   // for a quit that never comes.
-  if (impl_->binding->ended()) return 0;
-  return QApplication::exec();
+  const int status = impl_->binding->ended() ? 0 : QApplication::exec();
+#if !defined(__SANITIZE_ADDRESS__)
+  // Once the game is over nothing of it needs taking apart: its windows go
+  // with the connection to the display, its memory with the process. Freeing
+  // every widget, face and image one by one cost a tenth of the CPU of a
+  // start-up and close. The sanitizer builds, which look for leaks at the
+  // exit, still take everything apart.
+  std::fflush(nullptr);
+  std::_Exit(status);
+#endif
+  return status;
 }

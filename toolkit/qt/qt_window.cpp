@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "toolkit/form.h"
+#include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_button.h"
 #include "toolkit/qt/qt_fonts.h"
 #include "toolkit/qt/qt_images.h"
@@ -114,7 +115,7 @@ Window::Window(const tk::WindowDesign& design)
   // hands to the window system as it creates the window: setting the same
   // one again would send the window system every size of it twice over.
   if (const QIcon& icon = shared_icon(design.icon);
-      !icon.isNull() && icon.cacheKey() != QApplication::windowIcon().cacheKey())
+      !icon.isNull() && icon.cacheKey() != shared_icon(tk::WindowDesign{}.icon).cacheKey())
     widget_->setWindowIcon(icon);
   keeper_ = new FrameKeeper(*widget_, {design.frame == tk::Frame::single, design.taskbar});
   apply_size();
@@ -316,7 +317,10 @@ void Window::paint(QWidget& on) {
     // Once this paint is on the server, exposures are Qt's to repaint again:
     // a background filled in by the server would flash over the drawing.
     background_pending_ = false;
-    QTimer::singleShot(0, widget_.get(), [this] { background_painted(*widget_); });
+    QTimer::singleShot(0, widget_.get(), [this] {
+      background_painted(*widget_);
+      give_application_icon();
+    });
   }
   QPainter p(&on);
   if (canvas_.blank()) {
@@ -364,7 +368,7 @@ void Window::draw_fill(tk::Point a, tk::Point b, tk::Color c) {
 
 void Window::draw_text(tk::Point at, const std::string& text, const tk::Font& f, tk::Color c) {
   printed_.print(at, text);
-  canvas_.text(at, text, to_qfont(f), c);
+  canvas_.text(at, text, f, c);
   widget_->update();
 }
 
