@@ -54,7 +54,7 @@ struct Settings {
   int idle_windows = 5;
   double idle_seconds = 60;
   int ticks = 120;
-  int presses = 200;
+  int presses = 1000;  // a 99th percentile from ten, not two
   int memory_rounds = 3;
   int games = 50;
   bool callgrind = true;
