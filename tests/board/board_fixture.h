@@ -120,4 +120,49 @@ struct BoardFixture {
   }
 };
 
+// Runs probe(f) once at each moment outside painting, on a fresh board each:
+// memorizing, the check's pause, and inside the paint, check and verdict
+// boxes. paint(f) paints something during the paint phase, so that the check
+// has a panel to cross.
+inline void at_each_moment_outside_painting(const std::function<void(BoardFixture&)>& paint,
+                                            const std::function<void(BoardFixture&)>& probe) {
+  struct Row {
+    std::string name;
+    Rule inside;  // the box to probe from, or other to probe once reached
+    std::function<void(BoardFixture&)> reach;
+  };
+  const auto paint_then_check = [&](BoardFixture& f) {
+    f.press_button();
+    paint(f);
+    f.press_button();
+  };
+  const std::vector<Row> rows{
+      {"memorize", Rule::other, [](BoardFixture&) {}},
+      {"check pause", Rule::other, paint_then_check},
+      {"inside the verdict", Rule::verdict,
+       [&](BoardFixture& f) {
+         paint_then_check(f);
+         f.ticks(4);
+       }},
+      {"inside the paint rule", Rule::paint, [](BoardFixture& f) { f.press_button(); }},
+      {"inside the check rule", Rule::check, paint_then_check},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BoardFixture f;
+    int probes = 0;
+    const auto once = [&] {
+      ++probes;
+      probe(f);
+    };
+    f.inside_box = [&](const headless::BoxRecord& box) {
+      if (rule_of(box) == row.inside) once();
+    };
+    f.open();
+    row.reach(f);
+    if (row.inside == Rule::other) once();
+    EXPECT_EQ(probes, 1);
+  }
+}
+
 }  // namespace board_test

@@ -147,45 +147,12 @@ void press_everywhere(BoardFixture& f) {
 }
 
 TEST(Input, presses_outside_painting_change_nothing) {
-  struct Row {
-    std::string name;
-    Rule inside;  // the box to press from, or other to press once reached
-    std::function<void(BoardFixture&)> reach;
-  };
-  const auto paint_then_check = [](BoardFixture& f) {
-    f.press_button();
-    f.paint(0, 3);  // leaves blue picked
-    f.press_button();
-  };
-  const std::vector<Row> rows{
-      {"memorize", Rule::other, [](BoardFixture&) {}},
-      {"check pause", Rule::other, paint_then_check},
-      {"inside the verdict", Rule::verdict,
-       [&](BoardFixture& f) {
-         paint_then_check(f);
-         f.ticks(4);
-       }},
-      {"inside the paint rule", Rule::paint, [](BoardFixture& f) { f.press_button(); }},
-      {"inside the check rule", Rule::check, paint_then_check},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    BoardFixture f;
-    int probes = 0;
-    const auto probe = [&] {
-      ++probes;
-      const Board before = look_at(f.board());
-      press_everywhere(f);
-      EXPECT_TRUE(look_at(f.board()) == before);
-    };
-    f.inside_box = [&](const headless::BoxRecord& box) {
-      if (rule_of(box) == row.inside) probe();
-    };
-    f.open();
-    row.reach(f);
-    if (row.inside == Rule::other) probe();
-    EXPECT_EQ(probes, 1);
-  }
+  at_each_moment_outside_painting([](BoardFixture& f) { f.paint(0, 3); },  // leaves blue picked
+                                  [](BoardFixture& f) {
+                                    const Board before = look_at(f.board());
+                                    press_everywhere(f);
+                                    EXPECT_TRUE(look_at(f.board()) == before);
+                                  });
 }
 
 }  // namespace

@@ -106,20 +106,22 @@ std::optional<KeyCode> key_code(const QKeyEvent& e) {
   return KeyCode{code, shift};
 }
 
+bool hand_key(QKeyEvent& e, const std::optional<KeyCode>& k, tk::Window& window,
+              const tk::KeyDown& handler) {
+  if (!k || !handler) return false;
+  e.accept();
+  if (k->code == 0) return true;
+  tk::Lifecycle::input(window, [&handler, k] {
+    if (handler) handler(k->code, k->shift);
+  });
+  return true;
+}
+
 void PictureWidget::keyPressEvent(QKeyEvent* e) {
   const std::optional<KeyCode> k = key_code(*e);
   // Alt alone, on its way to a button's mnemonic, is no play on the area.
   if (k && !(k->shift & (tk::vbAltMask | tk::vbCtrlMask))) owner_.set_keyed(true);
-  if (!k || !owner_.on_key_down) {
-    QWidget::keyPressEvent(e);
-    return;
-  }
-  e->accept();
-  if (k->code == 0) return;
-  Picture& p = owner_;
-  tk::Lifecycle::input(p.owner(), [&p, k] {
-    if (p.on_key_down) p.on_key_down(k->code, k->shift);
-  });
+  if (!hand_key(*e, k, owner_.owner(), owner_.on_key_down)) QWidget::keyPressEvent(e);
 }
 
 void PictureWidget::focusInEvent(QFocusEvent* e) {

@@ -23,6 +23,10 @@ struct KeyCode {
   std::int16_t code, shift;
 };
 std::optional<KeyCode> key_code(const QKeyEvent& e);
+// Hands the key to the handler as input to the window; false when there is no
+// key code or no handler, and Qt should pass the key on.
+bool hand_key(QKeyEvent& e, const std::optional<KeyCode>& k, tk::Window& window,
+              const tk::KeyDown& handler);
 
 class PictureWidget : public QWidget {
  public:

@@ -74,17 +74,7 @@ void WindowWidget::mouseReleaseEvent(QMouseEvent* e) {
 
 // Keys that no control of the window took.
 void WindowWidget::keyPressEvent(QKeyEvent* e) {
-  const std::optional<KeyCode> k = key_code(*e);
-  if (!k || !owner_.on_key_down) {
-    QWidget::keyPressEvent(e);
-    return;
-  }
-  e->accept();
-  if (k->code == 0) return;
-  Window& w = owner_;
-  tk::Lifecycle::input(w, [&w, k] {
-    if (w.on_key_down) w.on_key_down(k->code, k->shift);
-  });
+  if (!hand_key(*e, key_code(*e), owner_, owner_.on_key_down)) QWidget::keyPressEvent(e);
 }
 
 // The frame is known only once the window is mapped: at once on Wayland and
