@@ -68,6 +68,18 @@ def cell_name(i, colour, crossed):
     return f"{i // 5 + 1}行{i % 5 + 1}列 {COLOURS[colour]}" + (" ×" if crossed else "")
 
 
+def read_display_number(fd):
+    """Xvfb writes its display number and the newline in two writes: a pipe
+    closed after the first makes the second end the server by SIGPIPE."""
+    got = b""
+    while not got.endswith(b"\n"):
+        chunk = os.read(fd, 64)
+        if not chunk:
+            break
+        got += chunk
+    return got.decode().strip()
+
+
 class Game:
     """A private Xvfb, the game on it with Qt's accessibility on, and the
     game's application in the AT-SPI registry."""
@@ -78,7 +90,7 @@ class Game:
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
             pass_fds=(write,), stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         os.close(write)
-        number = os.read(read, 64).decode().strip()
+        number = read_display_number(read)
         os.close(read)
         if not number:
             raise Failure("Xvfb did not start")
