@@ -11,7 +11,7 @@
 # of a window makes a new toplevel with its title, and keyboard focus arriving
 # on a surface is an event of its own. Exit 77: something needed is missing.
 set -u
-mode=$1 program=$2
+mode=$1 program=$2 shots=${3:-}  # shots: where the screen goes when the game fails
 desktop_id=io.github.pennavel.pennavel
 for t in weston Xvfb xdotool xwd convert; do
   command -v $t >/dev/null || { echo "skipped: no $t"; exit 77; }
@@ -34,6 +34,10 @@ fail() {
   echo "--- last protocol lines:"; grep -E 'set_title|set_window_geometry|error' "$work/client.log" 2>/dev/null | tail -n 12
   echo "--- the program's own lines:"; grep -v '^\[' "$work/client.log" 2>/dev/null | tail -n 30
   echo "--- weston:"; tail -n 5 "$work/weston.log" 2>/dev/null
+  if [ -n "$shots" ] && [ -n "${out:-}" ]; then
+    mkdir -p "$shots" && xwd -silent -id "$out" 2>/dev/null | convert xwd:- "$shots/weston_game_failed.png" 2>/dev/null &&
+      echo "--- the screen: $shots/weston_game_failed.png"
+  fi
   exit 1
 }
 # until COMMAND holds, at most SECONDS (generous: two busy cores, sanitizers)
@@ -50,14 +54,17 @@ count() { local n; n=$(grep -c -F -- "$1" "$work/client.log" 2>/dev/null); echo 
 at_least() { [ "$(count "$1")" -ge "$2" ]; }
 shown() { at_least "set_title(\"$1\")" "$2"; }  # the n-th showing of a window titled $1
 # Whether the keyboard is on the n-th showing of the window titled $1: the
-# toplevel's surface, followed through the objects that made it.
+# toplevel's surface, followed through the objects that made it. Each line
+# starts with libwayland's "[%7u.%03u]" clock, padded with spaces below a
+# million milliseconds: it goes before the line is split into fields.
 focused() {
   awk -v title="set_title(\"$1\")" -v n="$2" '
-    { line = $0; gsub(/[(),]/, " ", line); split(line, f, " ") }
-    /get_xdg_surface\(/ { split(f[3], a, "."); xs[f[6]] = f[7] }
-    /\.get_toplevel\(/ { split(f[3], a, "."); tl[f[6]] = xs[a[1]] }
-    index($0, title) { split(f[3], a, "."); if (++seen == n) target = tl[a[1]] }
-    /wl_keyboard@[0-9]+\.enter\(/ { on = f[4] }
+    { line = $0; sub(/^\[[^]]*\]/, "", line); sub(/^ *-> */, "", line)
+      gsub(/[(),]/, " ", line); split(line, f, " ") }
+    /get_xdg_surface\(/ { xs[f[4]] = f[5] }
+    /\.get_toplevel\(/ { split(f[1], a, "."); tl[f[4]] = xs[a[1]] }
+    index($0, title) { split(f[1], a, "."); if (++seen == n) target = tl[a[1]] }
+    /wl_keyboard@[0-9]+\.enter\(/ { on = f[3] }
     /wl_keyboard@[0-9]+\.leave\(/ { on = "" }
     END { exit !(target != "" && on == target) }' "$work/client.log"
 }
@@ -114,12 +121,23 @@ title_area() {
 }
 title_at_size() { read -r w h x y <<<"$(title_area)"; [ "${w:-0}" = 394 ] && [ "${h:-0}" = 267 ]; }
 key() { sleep 0.5; xdotool key "$@"; }
+# weston's x11 backend moves its pointer by the difference between X motion
+# events and takes the place itself only when the pointer enters its window:
+# a click goes there from outside, or it may land wherever weston's pointer
+# drifted to.
+click_at() {
+  xdotool mousemove 1090 840
+  sleep 0.2
+  xdotool mousemove "$1" "$2"
+  sleep 0.2
+  xdotool click 1
+}
 
 wait_for 60 shown Pennavel 1 || fail "no title window"
 wait_for 60 title_at_size || fail "the title window's client area is not 394 x 267 (400 x 300 outer)"
 # Qt's decoration has a maximize box (weston offers maximizing to every
 # window, and mod+Shift+M): the window goes back to its size, the program goes on.
-xdotool mousemove $((x - 3 + 360)) $((y - 30 + 15)) click 1
+click_at $((x - 3 + 360)) $((y - 30 + 15))
 sleep 1
 wait_for 30 title_at_size || fail "after the maximize box the title window is $(title_area)"
 xdotool mousemove $((x + 100)) $((y + 200)) key super+shift+m
@@ -138,7 +156,7 @@ press_on() {  # title n key: once that window has the keyboard
 # nothing, so clicking again until the box shows is safe.
 start_clicked() {
   read -r w h x y <<<"$(title_area)"
-  [ -n "${y:-}" ] && xdotool mousemove $((x + 100)) $((y + 200)) click 1
+  [ -n "${y:-}" ] && click_at $((x + 100)) $((y + 200))
   wait_for 5 shown 最初に 1
 }
 wait_for 60 start_clicked || fail "clicks on the title window never opened the start box"
@@ -155,7 +173,7 @@ wait_for 60 shown Pennavel 5 || fail "no title window after the game"
 wait_for 60 title_at_size || fail "the title window after the game is $(title_area)"
 alive || fail "the program ended early"
 # Its close box ends the program.
-xdotool mousemove $((x - 3 + 383)) $((y - 30 + 15)) click 1
+click_at $((x - 3 + 383)) $((y - 30 + 15))
 wait_for 30 bash -c "! kill -0 $game 2>/dev/null" || fail "closing the title window did not end the program"
 wait "$game"
 status=$?
