@@ -2,6 +2,8 @@
 # The real program as a native Wayland client of weston.
 #   weston_test.sh headless PROGRAM  weston's headless backend: the title window
 #                                    opens at its size, named by the desktop id
+#   weston_test.sh loss PROGRAM      weston's headless backend killed under the
+#                                    title window: one line and status 1
 #   weston_test.sh game PROGRAM      weston on a private Xvfb (its x11 backend),
 #                                    so that XTest input reaches the client: the
 #                                    title window survives maximizing, a whole game
@@ -95,7 +97,33 @@ if [ "$mode" = headless ]; then
   exit 0
 fi
 
-[ "$mode" = game ] || { echo "usage: weston_test.sh headless|game PROGRAM"; exit 2; }
+if [ "$mode" = loss ]; then
+  # The compositor killed under the title window, a little later each time:
+  # Qt's Wayland plugin notices on its reading thread and on the main one,
+  # and the program must say so once and end with status 1.
+  line="The Wayland connection broke"
+  for delay in 0 0.15 0.3 0.45 0.6 0.75 0.9 1.05; do
+    start_weston --backend=headless-backend.so --width=1024 --height=768
+    compositor=${pids[-1]}
+    start_game
+    wait_for 60 shown Pennavel 1 || fail "no title window"
+    wait_for 30 at_least "set_window_geometry(0, 0, 400, 300)" 1 || fail "the title window is not 400 x 300"
+    sleep "$delay"
+    kill -KILL "$compositor"
+    wait "$compositor" 2>/dev/null
+    wait_for 60 bash -c "! kill -0 $game 2>/dev/null" || fail "the program outlived its compositor"
+    wait "$game"
+    status=$?
+    said=$(grep -o -F "$line" "$work/client.log" | wc -l)
+    [ $status = 1 ] || fail "after the compositor went, $delay s after the window, status $status"
+    [ "$said" = 1 ] || fail "\"$line\" said $said times, the compositor killed $delay s after the window"
+    rm -f "$XDG_RUNTIME_DIR/pennavel-test" "$XDG_RUNTIME_DIR/pennavel-test.lock"
+  done
+  echo "ok: the compositor killed 8 times, one line and status 1 each time"
+  exit 0
+fi
+
+[ "$mode" = game ] || { echo "usage: weston_test.sh headless|loss|game PROGRAM"; exit 2; }
 
 # A private X server with weston's output as its only window.
 Xvfb -displayfd 4 -screen 0 1100x850x24 -nolisten tcp 4>"$work/display" >/dev/null 2>&1 &
