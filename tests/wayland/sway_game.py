@@ -334,6 +334,10 @@ class Game:
         os.makedirs(self.shots, exist_ok=True)
         self.sway.shot(os.path.join(self.shots, name))
         t.shot = name
+        # Checked as it is shown: a window sway tiles cannot be played.
+        t.row = self.check_window(t)
+        if not t.row["ok"]:
+            raise Failure(self.problems[-1] + f" (see {name})")
 
     def pixel(self, image, t, x, y):
         """The colour at client point (x, y) of t in a grim PNG."""
@@ -443,7 +447,11 @@ class Game:
         if self.log.activations > shows:
             self.problems.append(f"{self.log.activations} activation requests for {shows} showings")
         for t in self.played:
-            rows.append(self.check_window(t))
+            # Its buffers as committed over the whole game.
+            t.row["commits"] = sorted(set(t.commits))
+            if set(t.commits) != {t.row["size"]}:
+                self.problems.append(f"{t.row['window']}: committed {t.row['commits']}")
+            rows.append(t.row)
         return rows
 
     def check_window(self, t):
@@ -453,7 +461,7 @@ class Game:
         geometry = (con["geometry"]["width"], con["geometry"]["height"])
         given = (con["window_rect"]["width"], con["window_rect"]["height"])
         row = {
-            "window": f"{kind} ({t.title})", "size": t.min, "one size": t.min == t.max and t.min is not None,
+            "window": f"{kind} ({t.title})", "size": want, "one size": t.min == t.max and t.min is not None,
             "commits": sorted(set(t.commits)), "geometry": sorted(t.geometries),
             "floating": con["is_floating"], "sway's rect": given, "urgent": con.get("urgent"),
             "frame": {2: "sway's", 1: "Qt's"}.get(t.decoration, "none asked"),
