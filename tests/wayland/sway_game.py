@@ -10,6 +10,7 @@ results, the second job given up, the two closing scenes and the title
 again; then sway is killed under the title window. For every window the
 client's protocol log (WAYLAND_DEBUG) and sway's tree say what the
 compositor lets a client see, and each is checked:
+  - it is on screen and on top, its title bar in sway's focused colour;
   - it has one size (minimum equal to maximum), at its design size where it
     has one, every buffer and window geometry it commits is at that size, and
     sway floats it at that size, unstretched, never urgent;
@@ -40,6 +41,7 @@ SKIP = 77
 WINDOW_TIMEOUT = 60
 SIZES = {"title": (400, 300), "board": (300, 300), "results": (256, 240), "scene": (300, 192)}
 LOSS_LINE = "The Wayland connection broke"
+FOCUSED_TITLE = (0x28, 0x55, 0x77)  # sway's default client.focused background
 PROTOCOL_LINE = re.compile(r"^\[ *\d+\.\d+\] ")
 
 
@@ -332,25 +334,47 @@ class Game:
         self.played.append(t)
         name = f"sway_s{self.scale}_{len(self.played):02d}_{t.kind()}.png"
         os.makedirs(self.shots, exist_ok=True)
-        self.sway.shot(os.path.join(self.shots, name))
+        path = os.path.join(self.shots, name)
         t.shot = name
+        # On screen and on top: its title bar in sway's colour for the
+        # focused window, once sway has drawn it.
+        end = time.monotonic() + 10
+        while True:
+            self.sway.shot(path)
+            con = self.con_of(t) or con  # sway may still be placing it
+            bar = self.title_bar(path, con)
+            if bar == FOCUSED_TITLE:
+                t.shown_at = con
+                break
+            if time.monotonic() > end:
+                raise Failure(f"{t.title} is not on top: its title bar is {bar} (see {name})")
+            time.sleep(0.2)
         # Checked as it is shown: a window sway tiles cannot be played.
         t.row = self.check_window(t)
         if not t.row["ok"]:
             raise Failure(self.problems[-1] + f" (see {name})")
 
-    def pixel(self, image, t, x, y):
-        """The colour at client point (x, y) of t in a grim PNG."""
-        con = t.shown_at
-        ox = con["rect"]["x"] + con["window_rect"]["x"]
-        oy = con["rect"]["y"] + con["window_rect"]["y"]
-        px, py = int((ox + x) * self.scale + self.scale // 2), int((oy + y) * self.scale + self.scale // 2)
+    def title_bar(self, image, con):
+        """The colour near the right end of sway's title bar over con."""
+        x = con["rect"]["x"] + con["rect"]["width"] - 3
+        y = con["rect"]["y"] - max(1, con["deco_rect"]["height"] // 2)
+        return self.at(image, int(x * self.scale), int(y * self.scale))
+
+    def at(self, image, px, py):
         out = subprocess.run(["convert", image, "-format", f"%[pixel:p{{{px},{py}}}]", "info:-"],
                              capture_output=True, text=True, timeout=60).stdout
         m = re.search(r"\((\d+),(\d+),(\d+)", out)
         if not m:
             raise Failure(f"no pixel at {px},{py} in {image}: {out}")
         return tuple(int(v) for v in m.groups())
+
+    def pixel(self, image, t, x, y):
+        """The colour at client point (x, y) of t in a grim PNG."""
+        con = t.shown_at
+        ox = con["rect"]["x"] + con["window_rect"]["x"]
+        oy = con["rect"]["y"] + con["window_rect"]["y"]
+        return self.at(image, int((ox + x) * self.scale + self.scale // 2),
+                       int((oy + y) * self.scale + self.scale // 2))
 
     # The palette, left to right, by which of red, green and blue are on.
     PALETTE = [(1, 1, 1), (1, 0, 0), (0, 1, 0), (0, 0, 1), (0, 1, 1), (1, 0, 1), (1, 1, 0)]
