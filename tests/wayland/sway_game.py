@@ -306,6 +306,7 @@ class Game:
         self.proc = subprocess.Popen([program], env=env, stdout=self.out, stderr=subprocess.STDOUT)
         self.log = Log(self.client_log)
         self.played = []  # the Toplevels in the order they had the keyboard
+        self.rows = []  # (Toplevel, what it showed) at each time it had the keyboard
         self.problems = []
 
     def focused(self, title, nth):
@@ -351,6 +352,7 @@ class Game:
             time.sleep(0.2)
         # Checked as it is shown: a window sway tiles cannot be played.
         t.row = self.check_window(t)
+        self.rows.append((t, dict(t.row)))  # a window shown again has a row each time
         if not t.row["ok"]:
             raise Failure(self.problems[-1] + f" (see {name})")
 
@@ -470,12 +472,13 @@ class Game:
         shows = len(self.log.toplevels)
         if self.log.activations > shows:
             self.problems.append(f"{self.log.activations} activation requests for {shows} showings")
-        for t in self.played:
+        for t, row in self.rows:
             # Its buffers as committed over the whole game.
-            t.row["commits"] = sorted(set(t.commits))
-            if set(t.commits) != {t.row["size"]}:
-                self.problems.append(f"{t.row['window']}: committed {t.row['commits']}")
-            rows.append(t.row)
+            row["commits"] = sorted(set(t.commits))
+            if set(t.commits) != {row["size"]} and t.row is not None:
+                self.problems.append(f"{row['window']}: committed {row['commits']}")
+                t.row = None  # said once
+            rows.append(row)
         return rows
 
     def check_window(self, t):
