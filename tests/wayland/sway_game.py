@@ -39,6 +39,7 @@ import time
 SKIP = 77
 # Generous deadlines: two busy cores, a sanitizer build.
 WINDOW_TIMEOUT = 60
+GAME_TIMEOUT = 270
 SIZES = {"title": (400, 300), "board": (300, 300), "results": (256, 240), "scene": (300, 192)}
 LOSS_LINE = "The Wayland connection broke"
 FOCUSED_TITLE = (0x28, 0x55, 0x77)  # sway's default client.focused background
@@ -541,6 +542,12 @@ def main():
     work = tempfile.mkdtemp(prefix="sway_game.")
     sway = game = None
     started = time.monotonic()
+
+    # Within the suite's 300 s, so that sway and the program go with the test.
+    def too_long(*_):
+        raise Failure(f"no end after {GAME_TIMEOUT} s")
+    signal.signal(signal.SIGALRM, too_long)
+    signal.alarm(GAME_TIMEOUT)
     try:
         sway = Sway(work, scale)
         game = Game(program, work, sway, shots, scale)
@@ -572,6 +579,7 @@ def main():
                 print("--- sway:", *f.read().splitlines()[-8:], sep="\n")
         return 1
     finally:
+        signal.alarm(0)
         if game and game.proc.poll() is None:
             game.proc.kill()
             game.proc.wait()
