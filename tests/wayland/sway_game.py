@@ -11,6 +11,8 @@ again; then sway is killed under the title window. For every window the
 client's protocol log (WAYLAND_DEBUG) and sway's tree say what the
 compositor lets a client see, and each is checked:
   - it is on screen and on top, its title bar in sway's focused colour;
+  - the title window, made to fill the screen, then tiled and floated
+    again by sway, comes back at its size, the program alive;
   - it has one size (minimum equal to maximum), at its design size where it
     has one, every buffer and window geometry it commits is at that size, and
     sway floats it at that size, unstretched, never urgent;
@@ -269,6 +271,9 @@ class Sway:
         walk(self.tree(), False)
         return found
 
+    def command(self, command):
+        subprocess.run(["swaymsg", command], env=self.env, capture_output=True, timeout=30, check=True)
+
     def keys(self, *args):
         subprocess.run(["wtype", "-d", "15"] + list(args), env=self.env, timeout=60, check=True)
 
@@ -418,6 +423,7 @@ class Game:
             self.sway.keys("-k", key)
 
         title = self.focused("Pennavel", 1)
+        self.disturb(title)
         self.sway.keys("-k", "Return")
         self.focused("最初に", 1)
         self.alt("n")
@@ -452,6 +458,24 @@ class Game:
         again = self.focused("Pennavel", 7)
         if again.kind() != "title" or title.kind() != "title" or board.kind() != "board":
             raise Failure(f"the windows played were not the game's: {[t.kind() for t in self.played]}")
+
+    def disturb(self, t):
+        """What a player may still do to a window of one size under sway:
+        make it fill the screen (the program puts it back), and tile it and
+        float it again. None of it may have the client commit another size."""
+        for command in ("fullscreen enable", "floating disable", "floating enable"):
+            self.sway.command(f'[con_id={t.shown_at["id"]}] {command}')
+            time.sleep(1)
+            if self.proc.poll() is not None:
+                raise Failure(f"after {command} the program ended with status {self.proc.returncode}")
+        con = wait_for(10, lambda: [c for c in self.sway.windows() if c["id"] == t.shown_at["id"] and
+                                    c["is_floating"] and not c.get("fullscreen_mode")],
+                       f"{t.title} is not floating on its own again after fullscreen and tiling")[0]
+        self.log.read()
+        if set(t.commits) != {SIZES["title"]} or (con["window_rect"]["width"], con["window_rect"]["height"]) != SIZES["title"]:
+            raise Failure(f"after fullscreen and tiling the title window committed {sorted(set(t.commits))} "
+                          f"and sway shows it at {con['window_rect']}")
+        self.look(t)
 
     def lose_compositor(self):
         self.sway.kill()
