@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Whole games of the real program as a native Wayland client of sway.
 
-    sway_game.py PROGRAM SHOTS SCALE
+    sway_game.py PROGRAM SHOTS SCALE [POINTER]
 
 sway runs headless in its default tiling layout at output scale SCALE, and
-the game is played by keys (wtype): the title window, the start box, the
-first job painted from the picture on the screen (grim), its scene and
-results, the second job given up, the two closing scenes and the title
-again; then sway is killed under the title window. For every window the
+the game is played by keys (wtype) and, given POINTER (sway_pointer, a
+client holding a virtual pointer), by the mouse: the title window clicked,
+the start box, the first job painted by clicks from the picture on the
+screen (grim), its scene and results, the second job given up by keys, the
+two closing scenes and the title again; then sway is killed under the title
+window. For every window the
 client's protocol log (WAYLAND_DEBUG) and sway's tree say what the
 compositor lets a client see, and each is checked:
   - it is on screen and on top, its title bar in sway's focused colour;
@@ -19,7 +21,7 @@ compositor lets a client see, and each is checked:
   - its frame is sway's (server-side decoration): no box is drawn by Qt;
   - a box, scene or results window has its owner as transient parent and
     sits centred over it; the title window and the board have no parent;
-  - the program asks sway to activate a window no more than once a showing;
+  - the program asks sway to activate no window that has the keyboard;
   - sway gone, the program says so in one line and ends with status 1.
 Each window's screen goes to SHOTS as sway_sSCALE_NN_KIND.png.
 
@@ -65,15 +67,16 @@ def need_tools():
         sys.exit(SKIP)
 
 
-def as_nobody(program, shots, scale):
+def as_nobody(program, shots, scale, pointer):
     """Run this script again as nobody, in a home of its own; the shots come back here."""
     import pwd
     nobody = pwd.getpwnam("nobody")
     as_user = ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups", "--"]
-    if subprocess.run(as_user + ["test", "-x", program, "-a", "-r", program]).returncode != 0:
-        print(f"skipped: the user nobody cannot run {program} (every folder above it must be "
-              "readable and searchable by others)")
-        sys.exit(SKIP)
+    for p in [program] + ([pointer] if pointer else []):
+        if subprocess.run(as_user + ["test", "-x", p, "-a", "-r", p]).returncode != 0:
+            print(f"skipped: the user nobody cannot run {p} (every folder above it must be "
+                  "readable and searchable by others)")
+            sys.exit(SKIP)
     work = tempfile.mkdtemp(prefix="sway_game.")
     try:
         os.chmod(work, 0o755)
@@ -84,7 +87,8 @@ def as_nobody(program, shots, scale):
         env = dict(os.environ, HOME=home, TMPDIR=home, SWAY_GAME_CHILD="1")
         script = os.path.abspath(__file__)
         python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
-        status = subprocess.run(as_user + [python, script, program, own_shots, scale],
+        status = subprocess.run(as_user + [python, script, program, own_shots, scale] +
+                                ([pointer] if pointer else []),
                                 env=env).returncode
         if os.path.isdir(own_shots):
             os.makedirs(shots, exist_ok=True)
@@ -216,7 +220,7 @@ class Log:
 # ---- sway ---------------------------------------------------------------------
 
 class Sway:
-    def __init__(self, work, scale):
+    def __init__(self, work, scale, pointer=None):
         self.run = os.path.join(work, "run")
         os.mkdir(self.run, 0o700)
         config = os.path.join(work, "sway.conf")
@@ -236,6 +240,19 @@ class Sway:
         # with each wtype reaches the client after its first keys: one stays.
         self.keyboard = subprocess.Popen(["wtype", "-s", "86400000"], env=self.env)
         wait_for(30, lambda: self.inputs("keyboard"), "no virtual keyboard in sway's seat")
+        self.pointer = None
+        if pointer:
+            size = (1920 // int(scale), 1080 // int(scale))  # the layout, in logical pixels
+            self.pointer = subprocess.Popen([pointer, str(size[0]), str(size[1])], env=self.env, text=True,
+                                            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            if self.pointer.stdout.readline().strip() != "ok":
+                raise Failure("no virtual pointer in sway's seat")
+
+    def click(self, x, y):
+        self.pointer.stdin.write(f"click {int(x)} {int(y)}\n")
+        self.pointer.stdin.flush()
+        if self.pointer.stdout.readline().strip() != "ok":
+            raise Failure(f"the click at {x}, {y} did not reach sway")
 
     def inputs(self, kind):
         out = subprocess.run(["swaymsg", "-t", "get_inputs"], env=self.env, capture_output=True,
@@ -281,6 +298,9 @@ class Sway:
         subprocess.run(["grim", path], env=self.env, timeout=60, check=True)
 
     def kill(self):
+        if self.pointer and self.pointer.poll() is None:
+            self.pointer.kill()
+            self.pointer.wait()
         if self.keyboard.poll() is None:
             self.keyboard.kill()
             self.keyboard.wait()
@@ -409,6 +429,18 @@ class Game:
                 keys += ["-k", "Down"] + ["-k", "Left"] * 4
         self.sway.keys(*keys)
 
+    def click(self, t, x, y):
+        """A click at client point (x, y) of t, where sway shows it now."""
+        con = self.con_of(t) or t.shown_at
+        time.sleep(0.1)
+        self.sway.click(con["rect"]["x"] + con["window_rect"]["x"] + x + 0.5,
+                        con["rect"]["y"] + con["window_rect"]["y"] + y + 0.5)
+
+    def paint_by_clicks(self, board, picture):
+        for i, k in enumerate(picture):
+            self.click(board, 16 + 1 + 24 * k + 11, 224 + 1 + 11)  # the palette entry
+            self.click(board, 16 + 1 + 32 * (i % 5) + 15, 48 + 1 + 32 * (i // 5) + 15)
+
     def alt(self, letter):
         self.sway.keys("-M", "alt", "-k", letter, "-m", "alt")
 
@@ -422,25 +454,35 @@ class Game:
             self.focused(box, boxes)
             self.sway.keys("-k", key)
 
+        mouse = self.sway.pointer is not None
         title = self.focused("Pennavel", 1)
         self.disturb(title)
-        self.sway.keys("-k", "Return")
+        if mouse:
+            self.click(title, 100, 200)
+        else:
+            self.sway.keys("-k", "Return")
         self.focused("最初に", 1)
         self.alt("n")
         # Job 1: read while memorizing, painted as shown.
         next_box("Return")  # the memorize rule
         board = self.focused("Pennavel", 2)
         picture = self.picture(board)
-        self.alt("m")
+        button = (192 + 48, 160 + 24)  # 憶えた！, then 判定
+        self.click(board, *button) if mouse else self.alt("m")
         next_box("Return")  # the paint rule
         self.focused("Pennavel", 2)
-        self.paint(picture)
-        self.alt("c")
+        if mouse:
+            self.paint_by_clicks(board, picture)
+            self.click(board, *button)
+        else:
+            self.paint(picture)
+            self.alt("c")
         next_box("Return")  # the rule of the check
         next_box("Return")  # the verdict: paid
         self.focused("Pennavel", 3)  # the scene of the first job done
         self.sway.keys("-k", "space")
-        self.focused("Pennavel", 4)  # the results
+        if self.focused("Pennavel", 4).kind() != "results":  # the results
+            raise Failure("the first job, painted as shown, was not paid")
         self.sway.keys("-k", "space")
         # Job 2: given up at once.
         next_box("Return")
@@ -495,8 +537,9 @@ class Game:
     def check(self):
         rows = []
         shows = len(self.log.toplevels)
-        if self.log.activations > shows:
-            self.problems.append(f"{self.log.activations} activation requests for {shows} showings")
+        # Every window the game shows gets the keyboard from sway by itself.
+        if self.log.activations:
+            self.problems.append(f"{self.log.activations} activation requests in {shows} showings")
         for t, row in self.rows:
             # Its buffers as committed over the whole game.
             row["commits"] = sorted(set(t.commits))
@@ -556,13 +599,14 @@ class Game:
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         print(__doc__)
         return 2
     program, shots, scale = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    pointer = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     need_tools()
     if os.geteuid() == 0 and not os.environ.get("SWAY_GAME_CHILD"):
-        return as_nobody(program, shots, scale)
+        return as_nobody(program, shots, scale, pointer)
     work = tempfile.mkdtemp(prefix="sway_game.")
     sway = game = None
     started = time.monotonic()
@@ -573,7 +617,7 @@ def main():
     signal.signal(signal.SIGALRM, too_long)
     signal.alarm(GAME_TIMEOUT)
     try:
-        sway = Sway(work, scale)
+        sway = Sway(work, scale, pointer)
         game = Game(program, work, sway, shots, scale)
         game.play()
         game.lose_compositor()
