@@ -605,6 +605,10 @@ def main():
     program, shots, scale = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     pointer = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     need_tools()
+    if os.path.isdir(shots):  # a game's screens, never mixed with an earlier one's
+        for f in os.listdir(shots):
+            if re.fullmatch(rf"sway_s{re.escape(scale)}_\d+_\w+\.png", f):
+                os.remove(os.path.join(shots, f))
     if os.geteuid() == 0 and not os.environ.get("SWAY_GAME_CHILD"):
         return as_nobody(program, shots, scale, pointer)
     work = tempfile.mkdtemp(prefix="sway_game.")
