@@ -13,14 +13,16 @@ JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Debian packages: build tools, Qt, the fonts the game asks for, what the
-# tests of the real program drive it with (the window managers they start too,
-# and the screen reader bus they read it through), what checks the package
+# tests of the real program drive it with (the window managers and Wayland
+# compositors they start too, the keys, mouse and screenshots they take under
+# sway, and the screen reader bus they read it through), what checks the package
 # (lintian, the manual page's renderers, readelf), and what the benchmarks
 # need (damage events, a session bus, callgrind).
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-dev libx11-dev libxtst-dev \
   libfontconfig-dev libxdamage-dev \
   fonts-ipafont-gothic fonts-liberation fonts-dejavu-core \
-  xvfb xauth xdotool x11-apps x11-utils imagemagick openbox metacity weston \
+  xvfb xauth xdotool x11-apps x11-utils imagemagick openbox metacity weston sway grim wtype \
+  libwayland-dev libwayland-bin \
   python3 desktop-file-utils appstream dpkg-dev file lintian groff-base man-db binutils clang-format \
   dbus valgrind at-spi2-core dbus-daemon python3-pyatspi
 

@@ -2,6 +2,8 @@
 # The real program as a native Wayland client of weston.
 #   weston_test.sh headless PROGRAM  weston's headless backend: the title window
 #                                    opens at its size, named by the desktop id
+#   weston_test.sh loss PROGRAM      weston's headless backend killed under the
+#                                    title window: one line and status 1
 #   weston_test.sh game PROGRAM      weston on a private Xvfb (its x11 backend),
 #                                    so that XTest input reaches the client: the
 #                                    title window survives maximizing, a whole game
@@ -11,7 +13,7 @@
 # of a window makes a new toplevel with its title, and keyboard focus arriving
 # on a surface is an event of its own. Exit 77: something needed is missing.
 set -u
-mode=$1 program=$2
+mode=$1 program=$2 shots=${3:-}  # shots: where the screen goes when the game fails
 desktop_id=io.github.pennavel.pennavel
 for t in weston Xvfb xdotool xwd convert; do
   command -v $t >/dev/null || { echo "skipped: no $t"; exit 77; }
@@ -34,6 +36,10 @@ fail() {
   echo "--- last protocol lines:"; grep -E 'set_title|set_window_geometry|error' "$work/client.log" 2>/dev/null | tail -n 12
   echo "--- the program's own lines:"; grep -v '^\[' "$work/client.log" 2>/dev/null | tail -n 30
   echo "--- weston:"; tail -n 5 "$work/weston.log" 2>/dev/null
+  if [ -n "$shots" ] && [ -n "${out:-}" ]; then
+    mkdir -p "$shots" && xwd -silent -id "$out" 2>/dev/null | convert xwd:- "$shots/weston_game_failed.png" 2>/dev/null &&
+      echo "--- the screen: $shots/weston_game_failed.png"
+  fi
   exit 1
 }
 # until COMMAND holds, at most SECONDS (generous: two busy cores, sanitizers)
@@ -50,14 +56,17 @@ count() { local n; n=$(grep -c -F -- "$1" "$work/client.log" 2>/dev/null); echo 
 at_least() { [ "$(count "$1")" -ge "$2" ]; }
 shown() { at_least "set_title(\"$1\")" "$2"; }  # the n-th showing of a window titled $1
 # Whether the keyboard is on the n-th showing of the window titled $1: the
-# toplevel's surface, followed through the objects that made it.
+# toplevel's surface, followed through the objects that made it. Each line
+# starts with libwayland's "[%7u.%03u]" clock, padded with spaces below a
+# million milliseconds: it goes before the line is split into fields.
 focused() {
   awk -v title="set_title(\"$1\")" -v n="$2" '
-    { line = $0; gsub(/[(),]/, " ", line); split(line, f, " ") }
-    /get_xdg_surface\(/ { split(f[3], a, "."); xs[f[6]] = f[7] }
-    /\.get_toplevel\(/ { split(f[3], a, "."); tl[f[6]] = xs[a[1]] }
-    index($0, title) { split(f[3], a, "."); if (++seen == n) target = tl[a[1]] }
-    /wl_keyboard@[0-9]+\.enter\(/ { on = f[4] }
+    { line = $0; sub(/^\[[^]]*\]/, "", line); sub(/^ *-> */, "", line)
+      gsub(/[(),]/, " ", line); split(line, f, " ") }
+    /get_xdg_surface\(/ { xs[f[4]] = f[5] }
+    /\.get_toplevel\(/ { split(f[1], a, "."); tl[f[4]] = xs[a[1]] }
+    index($0, title) { split(f[1], a, "."); if (++seen == n) target = tl[a[1]] }
+    /wl_keyboard@[0-9]+\.enter\(/ { on = f[3] }
     /wl_keyboard@[0-9]+\.leave\(/ { on = "" }
     END { exit !(target != "" && on == target) }' "$work/client.log"
 }
@@ -88,7 +97,33 @@ if [ "$mode" = headless ]; then
   exit 0
 fi
 
-[ "$mode" = game ] || { echo "usage: weston_test.sh headless|game PROGRAM"; exit 2; }
+if [ "$mode" = loss ]; then
+  # The compositor killed under the title window, a little later each time:
+  # Qt's Wayland plugin notices on its reading thread and on the main one,
+  # and the program must say so once and end with status 1.
+  line="The Wayland connection broke"
+  for delay in 0 0.15 0.3 0.45 0.6 0.75 0.9 1.05; do
+    start_weston --backend=headless-backend.so --width=1024 --height=768
+    compositor=${pids[-1]}
+    start_game
+    wait_for 60 shown Pennavel 1 || fail "no title window"
+    wait_for 30 at_least "set_window_geometry(0, 0, 400, 300)" 1 || fail "the title window is not 400 x 300"
+    sleep "$delay"
+    kill -KILL "$compositor"
+    wait "$compositor" 2>/dev/null
+    wait_for 60 bash -c "! kill -0 $game 2>/dev/null" || fail "the program outlived its compositor"
+    wait "$game"
+    status=$?
+    said=$(grep -o -F "$line" "$work/client.log" | wc -l)
+    [ $status = 1 ] || fail "after the compositor went, $delay s after the window, status $status"
+    [ "$said" = 1 ] || fail "\"$line\" said $said times, the compositor killed $delay s after the window"
+    rm -f "$XDG_RUNTIME_DIR/pennavel-test" "$XDG_RUNTIME_DIR/pennavel-test.lock"
+  done
+  echo "ok: the compositor killed 8 times, one line and status 1 each time"
+  exit 0
+fi
+
+[ "$mode" = game ] || { echo "usage: weston_test.sh headless|loss|game PROGRAM"; exit 2; }
 
 # A private X server with weston's output as its only window.
 Xvfb -displayfd 4 -screen 0 1100x850x24 -nolisten tcp 4>"$work/display" >/dev/null 2>&1 &
@@ -114,12 +149,23 @@ title_area() {
 }
 title_at_size() { read -r w h x y <<<"$(title_area)"; [ "${w:-0}" = 394 ] && [ "${h:-0}" = 267 ]; }
 key() { sleep 0.5; xdotool key "$@"; }
+# weston's x11 backend moves its pointer by the difference between X motion
+# events and takes the place itself only when the pointer enters its window:
+# a click goes there from outside, or it may land wherever weston's pointer
+# drifted to.
+click_at() {
+  xdotool mousemove 1090 840
+  sleep 0.2
+  xdotool mousemove "$1" "$2"
+  sleep 0.2
+  xdotool click 1
+}
 
 wait_for 60 shown Pennavel 1 || fail "no title window"
 wait_for 60 title_at_size || fail "the title window's client area is not 394 x 267 (400 x 300 outer)"
 # Qt's decoration has a maximize box (weston offers maximizing to every
 # window, and mod+Shift+M): the window goes back to its size, the program goes on.
-xdotool mousemove $((x - 3 + 360)) $((y - 30 + 15)) click 1
+click_at $((x - 3 + 360)) $((y - 30 + 15))
 sleep 1
 wait_for 30 title_at_size || fail "after the maximize box the title window is $(title_area)"
 xdotool mousemove $((x + 100)) $((y + 200)) key super+shift+m
@@ -138,7 +184,7 @@ press_on() {  # title n key: once that window has the keyboard
 # nothing, so clicking again until the box shows is safe.
 start_clicked() {
   read -r w h x y <<<"$(title_area)"
-  [ -n "${y:-}" ] && xdotool mousemove $((x + 100)) $((y + 200)) click 1
+  [ -n "${y:-}" ] && click_at $((x + 100)) $((y + 200))
   wait_for 5 shown 最初に 1
 }
 wait_for 60 start_clicked || fail "clicks on the title window never opened the start box"
@@ -155,7 +201,7 @@ wait_for 60 shown Pennavel 5 || fail "no title window after the game"
 wait_for 60 title_at_size || fail "the title window after the game is $(title_area)"
 alive || fail "the program ended early"
 # Its close box ends the program.
-xdotool mousemove $((x - 3 + 383)) $((y - 30 + 15)) click 1
+click_at $((x - 3 + 383)) $((y - 30 + 15))
 wait_for 30 bash -c "! kill -0 $game 2>/dev/null" || fail "closing the title window did not end the program"
 wait "$game"
 status=$?

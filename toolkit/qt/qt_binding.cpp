@@ -13,6 +13,7 @@
 #include "toolkit/qt/qt_accessible.h"
 #include "toolkit/qt/qt_focus_marks.h"
 #include "toolkit/qt/qt_fonts.h"
+#include "toolkit/qt/qt_frame.h"
 #include "toolkit/qt/qt_images.h"
 #include "toolkit/qt/qt_message_box.h"
 #include "toolkit/qt/qt_window.h"
@@ -46,6 +47,13 @@ void prepare_application(QApplication&) {
   // What Qt draws itself, the message boxes above all, in the face of text
   // that names none.
   QApplication::setFont(to_qfont({}));
+  // Qt's Wayland plugin (6.4) asks the compositor to activate the focused
+  // window whenever the focus moves inside the program, from button to grid
+  // or from a box back to its owner: some fifty requests a game, for a window
+  // that has the keyboard already. Each costs a round trip for a token, and
+  // one that arrives after a new box has taken the keyboard has sway mark the
+  // owner urgent. The compositor gives the keyboard to the windows itself.
+  if (on_wayland()) QObject::disconnect(qApp, &QGuiApplication::focusObjectChanged, qApp, nullptr);
 }
 
 void give_application_icon() {

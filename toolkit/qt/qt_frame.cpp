@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "toolkit/qt/qt_native_frame.h"
 
@@ -24,11 +25,23 @@ FrameKeeper::FrameKeeper(QWidget& window, FrameRules rules)
 // A Wayland client must take the size that a maximized or full-screen
 // configure gives it: one held to a fixed size commits the old one, and
 // weston ends the connection with a protocol error (and the program with it).
-// So on Wayland only the minimum stays, and the keeper puts the size back.
+// A window whose frame the compositor draws keeps its maximum equal to its
+// minimum: that is how a compositor learns that the window has one size, so
+// that sway floats it at that size instead of tiling and stretching it, and
+// KWin offers no maximizing. Where Qt draws the frame, the compositor may be
+// weston, which maximizes any window: from its first frame on, only the
+// minimum stays there, and the keeper puts the size back. (Until then the
+// maximum stays too, so that a compositor deciding at mapping time sees one
+// size.)
 void FrameKeeper::fixed() {
   if (!on_wayland() || window_.minimumSize() != window_.maximumSize()) return;
   size_ = window_.minimumSize();
-  window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  if (painted_ && drawn_by_qt()) window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+bool FrameKeeper::drawn_by_qt() const {
+  const QWindow* handle = window_.windowHandle();
+  return handle && !handle->frameMargins().isNull();
 }
 
 bool FrameKeeper::eventFilter(QObject* watched, QEvent* e) {
@@ -39,6 +52,12 @@ bool FrameKeeper::eventFilter(QObject* watched, QEvent* e) {
       break;
     case QEvent::LayoutRequest:  // a message box fixes its size again after this
       if (on_wayland()) QTimer::singleShot(0, this, [this] { fixed(); });
+      break;
+    case QEvent::Paint:  // queued: the frame goes out after the paint
+      if (on_wayland() && !painted_) {
+        painted_ = true;
+        QTimer::singleShot(0, this, [this] { fixed(); });
+      }
       break;
     case QEvent::WindowStateChange:
       state_changed();

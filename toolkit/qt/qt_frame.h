@@ -33,11 +33,13 @@ class FrameKeeper : public QObject {
   void before_map();
   void state_changed();
   void resized();
+  bool drawn_by_qt() const;  // the frame, by Qt's Wayland decoration
 
   QWidget& window_;
   FrameRules rules_;
   QSize size_;              // the fixed size where the platform must not hold the window to it
   bool restoring_ = false;  // asked to leave maximized or full screen, not yet back
+  bool painted_ = false;    // shown at least once
 };
 
 // Whether windows are Wayland surfaces (Qt decorates them itself).

@@ -22,9 +22,10 @@ constexpr const char* text_property = "pennavel_text";
 // A window manager gives the focus back to the box's owner when the box goes;
 // with none, the X server gives it to the root window, and keys and the
 // owner's mnemonics reach nothing until the mouse is used. Unless the player
-// went to another window meanwhile, the owner takes it back.
+// went to another window meanwhile, the owner takes it back. A Wayland
+// compositor gives it back itself.
 void give_focus_back(QWidget* owner, const QWidget* box) {
-  if (!owner || !owner->isVisible()) return;
+  if (!owner || !owner->isVisible() || on_wayland()) return;
   const QWidget* active = QApplication::activeWindow();
   if (!active || active == box) owner->activateWindow();
 }

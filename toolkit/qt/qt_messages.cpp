@@ -83,6 +83,15 @@ bool x11_broken() {
   return false;
 }
 
+// Qt's lines for a display connection gone: the X11 plugin's, and the Wayland
+// plugin's (one of them says "during blocking read event" and ends with
+// status 255).
+bool connection_lost(QtMsgType type, const QString& text) {
+  if (type != QtWarningMsg && type != QtFatalMsg) return false;
+  return text.startsWith(QLatin1String("The X11 connection broke")) ||
+         text.startsWith(QLatin1String("The Wayland connection"));
+}
+
 void pass_on(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   Messages& m = messages();
   if (m.opening) {
@@ -104,19 +113,24 @@ void pass_on(QtMsgType type, const QMessageLogContext& context, const QString& t
     release_held();  // something else is fatal: what came before may explain it
   }
 
-  const bool broke =
-      type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke"));
+  const bool broke = connection_lost(type, text);
   // Between the connection breaking and Qt noticing, its requests fail one by
   // one and some say so (no shared memory for the next paint, say). Its line
   // about the connection says it all, and follows.
   if (!broke && type != QtFatalMsg && x11_broken()) return;
+  // Qt's Wayland plugin finds the compositor gone on its reading thread and
+  // on the main one, and each says so before it ends the program: the first
+  // says it, the other waits for the end.
+  static std::atomic<bool> said = false;
+  if (broke && said.exchange(true))
+    for (;;) pause();
   m.previous(type, context, text);
   // Qt's X11 plugin then calls exit() from inside the event loop, under every
   // window and nested loop of the game. The exit handlers would tear down
   // Qt's global state beneath objects still in use, and LeakSanitizer would
   // report the font patterns those objects hold (fontconfig links their parts
   // by offsets, which it cannot follow). Nothing needs saving: end at once,
-  // as Qt's Wayland plugin does when its compositor goes away.
+  // with status 1 on both platforms.
   if (broke) {
     std::fflush(nullptr);
     _exit(1);

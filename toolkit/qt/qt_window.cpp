@@ -19,6 +19,7 @@
 #include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_button.h"
 #include "toolkit/qt/qt_fonts.h"
+#include "toolkit/qt/qt_frame.h"
 #include "toolkit/qt/qt_images.h"
 #include "toolkit/qt/qt_label.h"
 #include "toolkit/qt/qt_native_frame.h"
@@ -260,7 +261,7 @@ void Window::show(bool modal, tk::Window* owner) {
     // of questions about where the window now is.
     if (shown_last == this) return;
     widget_->raise();
-    widget_->activateWindow();
+    if (!on_wayland() || !widget_->isActiveWindow()) widget_->activateWindow();
     return;
   }
   auto* o = static_cast<Window*>(owner);
@@ -283,9 +284,12 @@ void Window::show(bool modal, tk::Window* owner) {
   background_on_map(*widget_, to_qt(canvas_.background()));
   background_pending_ = true;
   widget_->show();
-  // A window made just now is already above every other.
+  // A window made just now is already above every other. A Wayland
+  // compositor gives a new window the keyboard itself; asked to as well, a
+  // compositor such as sway marks it urgent once a box has taken the keyboard
+  // before the request arrives.
   if (!made_now) widget_->raise();
-  widget_->activateWindow();
+  if (!on_wayland()) widget_->activateWindow();
   shown_last = this;
   QTimer::singleShot(0, [] { shown_last = nullptr; });
 }
