@@ -175,8 +175,18 @@ QSize Window::least_client() const {
   return least;
 }
 
+QSize client_area(QSize outer, QSize frame, QSize least, QRect ink) {
+  QSize client = (outer - frame).expandedTo(least);
+  if (ink.isEmpty()) return client;
+  return client.expandedTo(
+      QSize(std::min(ink.right() + 1, outer.width()), std::min(ink.bottom() + 1, outer.height())));
+}
+
 void Window::apply_size() {
-  client_ = (outer_ - frame_).expandedTo(least_client());
+  // The printed text's extent is asked only where a frame takes room: it
+  // renders the text, and a window with no frame shows it whole anyway.
+  const QRect ink = frame_.isNull() ? QRect() : canvas_.printed_ink();
+  client_ = client_area(outer_, frame_, least_client(), ink);
   widget_->setFixedSize(client_);
   // Qt asks the window manager for sizes in steps of one logical pixel,
   // two device pixels at 150 %, counted from the base size: from zero, an
