@@ -283,6 +283,12 @@ void Window::show(bool modal, tk::Window* owner) {
   // The owner as transient parent: Wayland centres a modal window on it and
   // window managers keep it above the owner and off the taskbar.
   const bool made_now = !widget_->testAttribute(Qt::WA_WState_Created);
+  // Qt makes a dialog with no transient parent transient for its hidden
+  // client leader; mutter calls that invalid at every map and then puts the
+  // window in the taskbar. A window with no owner is a plain one: its Motif
+  // hints still leave out the boxes it has none of.
+  if (made_now && !o && widget_->windowType() == Qt::Dialog)
+    widget_->setWindowFlags((widget_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
   widget_->winId();
   if (QWindow* handle = widget_->windowHandle())
     handle->setTransientParent(modal && o ? o->widget_->windowHandle() : nullptr);
