@@ -13,7 +13,8 @@ JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Debian packages: build tools, Qt, the fonts the game asks for, what the
-# tests of the real program drive it with (the window managers they start too,
+# tests of the real program drive it with (the window managers they start too:
+# openbox, metacity, and GNOME's, KDE's with its Breeze frames, Xfce's and i3,
 # and the screen reader bus they read it through), what checks the package
 # (lintian, the manual page's renderers, readelf), and what the benchmarks
 # need (damage events, a session bus, callgrind).
@@ -21,6 +22,7 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-d
   libfontconfig-dev libxdamage-dev \
   fonts-ipafont-gothic fonts-liberation fonts-dejavu-core \
   xvfb xauth xdotool x11-apps x11-utils imagemagick openbox metacity weston \
+  mutter kwin-x11 breeze xfwm4 i3-wm \
   python3 desktop-file-utils appstream dpkg-dev file lintian groff-base man-db binutils clang-format \
   dbus valgrind at-spi2-core dbus-daemon python3-pyatspi
 

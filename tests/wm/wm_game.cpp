@@ -16,6 +16,8 @@
 //               grid and palette strip against their device pixels, the title
 //               window, the results page and the portrait against what the
 //               offscreen platform draws at the same scale
+//   text        the printed text's ink inside the client area (the title's
+//               lines, the results page's): a frame never cuts it off
 //   windows     how many top-level windows of the program the server holds
 //               while the opening story plays
 //
@@ -185,6 +187,11 @@ Expect expect(Kind kind) {
   }
 }
 
+// Controls on the windows whose printed text is checked: the title's
+// blinking label and the results window's button.
+constexpr LRect kTitleLabel = {128, 160, 161, 36};
+constexpr LRect kResultsButton = {72, 168, 96, 40};
+
 // ---- the player ----
 
 using Painting = std::array<int, 25>;
@@ -331,16 +338,23 @@ class Player {
     const bool minimize = has(actions, "_NET_WM_ACTION_MINIMIZE");
     const bool maximize = has(actions, "_NET_WM_ACTION_MAXIMIZE_HORZ") ||
                           has(actions, "_NET_WM_ACTION_MAXIMIZE_VERT");
-    // Openbox lets every window be minimized whatever its hints say; a window
-    // with no minimize box puts itself back (the frames test shows it).
-    const bool may_minimize = e.minimize || manager_ == "openbox";
-    if (minimize != may_minimize)
-      fault = may_minimize ? "minimize is not allowed" : "minimize is allowed";
-    if (maximize) fault += std::string(fault.empty() ? "" : ", ") + "maximize is allowed";
-    std::string list;
-    for (const auto& a : actions) list += (list.empty() ? "" : " ") + a.substr(15);
-    report_.add("actions", label, fault.empty(),
-                (fault.empty() ? "" : fault + "; ") + "allowed: " + list);
+    // Openbox and KWin let every window be minimized whatever its hints say;
+    // a window with no minimize box puts itself back (the frames test and
+    // the disturbed game show it).
+    const bool may_minimize = e.minimize || manager_ == "openbox" || manager_ == "kwin_x11";
+    if (!x_.supports("_NET_WM_ALLOWED_ACTIONS")) {
+      // i3 minimizes nothing and says nothing of what it allows.
+      report_.add("actions", label, actions.empty(),
+                  "the manager publishes no allowed actions, and the window has none");
+    } else {
+      if (minimize != may_minimize)
+        fault = may_minimize ? "minimize is not allowed" : "minimize is allowed";
+      if (maximize) fault += std::string(fault.empty() ? "" : ", ") + "maximize is allowed";
+      std::string list;
+      for (const auto& a : actions) list += (list.empty() ? "" : " ") + a.substr(15);
+      report_.add("actions", label, fault.empty(),
+                  (fault.empty() ? "" : fault + "; ") + "allowed: " + list);
+    }
 
     const auto state = x_.atom_names(w.id, "_NET_WM_STATE");
     const bool skip = has(state, "_NET_WM_STATE_SKIP_TASKBAR");
@@ -567,6 +581,41 @@ class Player {
     return s.empty() ? "no window" : s;
   }
 
+  // Device pixels from the client area's top left to just past the printed
+  // text's ink, as the offscreen render (no frame, nothing cut) draws it:
+  // its pixels other than the background, outside the controls. (0, 0)
+  // for a window with no printed text or no reference.
+  std::pair<int, int> ink_end(Kind kind) const {
+    const char* name = kind == Kind::title ? "title" : kind == Kind::results ? "results" : nullptr;
+    if (!name || reference_.empty()) return {0, 0};
+    const Image* ref = reference(name);
+    if (!ref) return {0, 0};
+    const LRect control = kind == Kind::title ? kTitleLabel : kResultsButton;
+    const Rgb ground = ref->at(0, 0);
+    int right = 0, bottom = 0;
+    for (int y = 0; y < ref->height(); ++y)
+      for (int x = 0; x < ref->width(); ++x) {
+        if (x >= device(control.x, s_) - 1 && x < device(control.x + control.width, s_) + 1 &&
+            y >= device(control.y, s_) - 1 && y < device(control.y + control.height, s_) + 1)
+          continue;
+        if (ref->at(x, y) == ground) continue;
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+      }
+    return {right, bottom};
+  }
+
+  // The printed text's ink inside the client area: nothing of it cut off by
+  // a frame that takes room from the outer size.
+  void check_text(const Managed& w, Kind kind, const std::string& label) {
+    const auto [ink_w, ink_h] = ink_end(kind);
+    const Managed m = now(w);
+    const bool inside = ink_w <= m.width && ink_h <= m.height && ink_h > 0;
+    report_.add("text", label, inside,
+                fmt("the ink reaches %dx%d device pixels, the client area is %dx%d", ink_w, ink_h,
+                    m.width, m.height));
+  }
+
   WmDisplay& x() { return x_; }
   Report& report() { return report_; }
 
@@ -578,8 +627,17 @@ class Player {
                                 device(e.least_width, s_) + m.left + m.right);
     const int want_h = std::max(static_cast<int>(std::lround(e.height * s_)),
                                 device(e.least_height, s_) + m.top + m.bottom);
-    if (off_by(m.outer_width(), want_w, m.left + m.right) == 0 &&
-        off_by(m.outer_height(), want_h, m.top + m.bottom) == 0)
+    // Where the frame would cut the printed text, the client area reaches
+    // past the text's ink by the few pixels the program keeps for its
+    // antialiased edges.
+    const auto [ink_w, ink_h] = ink_end(kind);
+    const int slack = static_cast<int>(std::ceil(4 * s_));
+    const auto fits = [&](int outer, int want, int frame, int ink) {
+      if (ink + frame <= want) return off_by(outer, want, frame) == 0;
+      return outer >= ink + frame && outer <= ink + frame + slack;
+    };
+    if (fits(m.outer_width(), want_w, m.left + m.right, ink_w) &&
+        fits(m.outer_height(), want_h, m.top + m.bottom, ink_h))
       return "";
     return fmt("outer size %dx%d (client %dx%d, frame %d,%d,%d,%d), expected %dx%d",
                m.outer_width(), m.outer_height(), m.width, m.height, m.left, m.right, m.top,
@@ -640,7 +698,7 @@ class Player {
 
 // ---- a game ----
 
-const std::vector<LRect> kTitleSkip = {{128, 160, 161, 36}};  // the blinking label
+const std::vector<LRect> kTitleSkip = {kTitleLabel};
 // The values a job's timing decides, and the button.
 const std::vector<LRect> kResultsSkip = {
     {96, 72, 64, 48}, {160, 48, 96, 72}, {160, 136, 96, 24}, {72, 168, 96, 40}};
@@ -648,6 +706,7 @@ const LRect kPortrait = {16, 16, 36, 36};
 
 void title(Player& p, const Managed& t, const std::string& label) {
   p.check_window(t, Kind::title, label, nullptr);
+  p.check_text(t, Kind::title, label);
   p.check_drawing(
       t, label, "the printed lines as the offscreen render draws them",
       [&](const Image& img) { return p.reference_mismatch(img, "title", {}, kTitleSkip); });
@@ -743,6 +802,7 @@ int play(Player& p, bool with_story) {
     const Managed r = p.wait_for(Kind::results);
     p.check_window(r, Kind::results, "results" + L, &board,
                    level == 1 || level == Module1::jobs_per_game);
+    if (level == 1) p.check_text(r, Kind::results, "results" + L);
     p.check_drawing(
         r, "results" + L, "the page as the offscreen render draws it",
         [&](const Image& img) { return p.reference_mismatch(img, "results", {}, kResultsSkip); });
@@ -924,6 +984,48 @@ int disturbed(Player& p) {
   return 0;
 }
 
+// ---- the managers ----
+
+// How a manager is started as its desktop starts it, each on a private home
+// (and, where it talks to its desktop over D-Bus, a session bus of its own).
+struct Manager {
+  std::vector<std::string> argv;
+  Child::Env env;
+  std::pair<std::string, std::string> config = {};  // a file to write first, and its text
+};
+
+Manager manager_command(const std::string& name, const std::string& home) {
+  Child::Env env = {{"HOME", home},
+                    {"XDG_CONFIG_HOME", home + "/config"},
+                    {"XDG_CACHE_HOME", home + "/cache"},
+                    {"XDG_DATA_HOME", home + "/data"}};
+  const std::vector<std::string> on_own_bus = {"dbus-run-session", "--"};
+  const auto with_bus = [&](std::vector<std::string> argv) {
+    argv.insert(argv.begin(), on_own_bus.begin(), on_own_bus.end());
+    return argv;
+  };
+  if (name == "mutter") {
+    env.push_back({"XDG_CURRENT_DESKTOP", "GNOME"});
+    return {with_bus({"mutter", "--x11", "--replace", "--sm-disable"}), env};
+  }
+  if (name == "kwin_x11") {
+    env.push_back({"XDG_CURRENT_DESKTOP", "KDE"});
+    return {with_bus({"kwin_x11", "--replace"}), env};
+  }
+  if (name == "xfwm4") {
+    env.push_back({"XDG_CURRENT_DESKTOP", "XFCE"});
+    return {with_bus({"xfwm4", "--replace"}), env};
+  }
+  if (name == "i3") {
+    // A configuration of its own, so that i3 starts no set-up wizard and
+    // reads nothing of the machine's.
+    const std::string config = home + "/i3.config";
+    return {
+        {"i3", "-c", config}, env, {config, "# i3 config file (v4)\nfont pango:DejaVu Sans 8\n"}};
+  }
+  return {{name}, env};
+}
+
 // ---- the two modes ----
 
 int run_play(const std::string& manager, const std::string& scale_text,
@@ -935,12 +1037,18 @@ int run_play(const std::string& manager, const std::string& scale_text,
     std::printf("%s: skipped, Xvfb is not installed (apt-get install xvfb)\n", name.c_str());
     return kSkipped;
   }
-  if (!in_path(manager)) {
-    std::fprintf(stderr,
-                 "%s: FAILED: the window manager %s is not installed (apt-get install %s)\n",
-                 name.c_str(), manager.c_str(), manager.c_str());
-    return 1;
-  }
+  const std::map<std::string, std::string> package = {{"kwin_x11", "kwin-x11 breeze"},
+                                                      {"i3", "i3-wm"}};
+  for (const std::string& tool : {manager_command(manager, "").argv[0], manager})
+    if (!in_path(tool)) {
+      const auto p = package.find(tool);
+      std::fprintf(stderr, "%s: FAILED: %s is not installed (apt-get install %s)\n", name.c_str(),
+                   tool.c_str(),
+                   tool == "dbus-run-session" ? "dbus-daemon"
+                   : p != package.end()       ? p->second.c_str()
+                                              : tool.c_str());
+      return 1;
+    }
   const double scale = std::stod(scale_text);
   const auto start = Clock::now();
   Report report;
@@ -961,13 +1069,14 @@ int run_play(const std::string& manager, const std::string& scale_text,
     set_game_environment(server.display(), runtime);
     setenv("QT_SCALE_FACTOR", scale_text.c_str(), 1);
     WmDisplay x(server.display());
-    const auto wm =
-        start_child({manager}, shots + "/" + manager + ".log", {{"HOME", runtime.path()}});
+    const Manager how = manager_command(manager, runtime.path());
+    if (!how.config.first.empty()) std::ofstream(how.config.first) << how.config.second;
+    const auto wm = start_child(how.argv, shots + "/" + manager + ".log", how.env);
     const auto wm_start = Clock::now();
     while (x.manager().empty()) {
       if (wm->poll()) throw std::runtime_error(manager + " " + describe_status(*wm->poll()));
-      if (seconds_since(wm_start) > 20)
-        throw std::runtime_error(manager + " did not start in 20 s");
+      if (seconds_since(wm_start) > 30)
+        throw std::runtime_error(manager + " did not start in 30 s");
       pause_ms(50);
     }
     if (!x.manager_frames_new_windows(20000))
