@@ -70,6 +70,8 @@ class WmDisplay {
 
   void move_pointer(int root_x, int root_y);
   void click(int root_x, int root_y);
+  // The window the manager reports active (_NET_ACTIVE_WINDOW); 0 for none.
+  Window active();
   // Asks the manager to activate the window; true once it reports it active.
   bool activate(const Managed& w, double seconds);
   void key(KeySym key);
@@ -85,7 +87,6 @@ class WmDisplay {
   // The root's child that holds the window: the frame of a managed one.
   Window top_level(Window w);
   std::vector<unsigned long> cardinals(Window w, Atom property, Atom type);
-  Window active();
   void flush();
   // A client message about the window to the root, where the manager reads it.
   void ask_manager(Window w, const char* message, long l0, long l1 = 0);

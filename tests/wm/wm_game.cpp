@@ -28,8 +28,10 @@
 //       story is watched too. Every window is saved to SHOTS_DIR once.
 //   wm_game disturb WM GAME REPORT SHOTS_DIR
 //       a whole game at scale 1 in which windows are dragged, minimized and
-//       closed through the manager on the way (properties moved, minimized,
-//       closed, and placement of the boxes on moved owners).
+//       closed through the manager on the way (properties moved; minimized:
+//       a window with no minimize box comes back with the focus, the board
+//       minimized under a box is back once the box is answered; closed; and
+//       placement of the boxes on moved owners).
 //   wm_game verdict REPORT PROPERTY
 //       prints the report's lines for that property; 0 when all passed.
 
@@ -868,6 +870,36 @@ bool gone_from_screen(Player& p, const Managed& w, double timeout) {
   return true;
 }
 
+// Whether the manager reports the window active within the deadline, the
+// player doing nothing for it.
+bool focused(Player& p, const Managed& w, double timeout) {
+  const auto start = Clock::now();
+  while (p.x().active() != w.id) {
+    p.check_alive("waiting for a window to take the focus");
+    if (seconds_since(start) > timeout) return false;
+    pause_ms(50);
+  }
+  return true;
+}
+
+// A window with no minimize box, minimized through the manager all the same:
+// it comes back with the focus, so that keys work at once. A manager that
+// minimizes the owner with it shows both again when the player brings the
+// owner back from the taskbar; the box is then in front with the focus.
+void minimize_and_back(Player& p, const Managed& w, const Managed* owner,
+                       const std::string& label) {
+  p.x().minimize(p.now(w));
+  pause_ms(500);
+  const bool owner_went = owner && !p.x().find(owner->id);
+  if (owner_went) p.x().activate(*owner, 2);
+  const bool returned = (!owner || back(p, *owner, kWindowTimeout)) && back(p, w, kWindowTimeout);
+  const bool focus = returned && focused(p, w, kLookTimeout);
+  p.report().add("minimized", label, returned && focus,
+                 fmt("%s; back: %s, with the focus: %s",
+                     owner_went ? "minimized with its owner" : "not minimized alone",
+                     returned ? "yes" : "no", focus ? "yes" : "no"));
+}
+
 // Its button pressed once the window is where it stays: a click while it is
 // still being placed may miss the button.
 void press_placed(Player& p, Kind kind, const std::string& label, const Managed& owner) {
@@ -889,7 +921,15 @@ void plain_level(Player& p, const Managed& board, int level) {
   answer_box(p);  // check
   answer_box(p);  // verdict
   const std::string L = ".L" + std::to_string(level);
-  if (level < Module1::jobs_per_game) press_placed(p, Kind::dialogue, "clear" + L, board);
+  if (level == 2) {
+    // A scene minimized through the manager comes back with the focus too.
+    const Managed d = p.wait_for(Kind::dialogue);
+    p.check_frame(d, Kind::dialogue, "clear" + L, &board);
+    minimize_and_back(p, d, &board, "scene clear2");
+    p.press(d, wm::dialogue_button);
+  } else if (level < Module1::jobs_per_game) {
+    press_placed(p, Kind::dialogue, "clear" + L, board);
+  }
   press_placed(p, Kind::results, "results" + L, board);
 }
 
@@ -899,6 +939,7 @@ void plain_level(Player& p, const Managed& board, int level) {
 int disturbed(Player& p) {
   Managed t = p.wait_for(Kind::title, kFirstWindowTimeout);
   p.check_frame(t, Kind::title, "title", nullptr);
+  minimize_and_back(p, t, nullptr, "title");
   t = drag(p, t, "title", -150, -100);
   p.click(t, wm::title_start);
   Managed start = p.wait_for(Kind::start_box);
@@ -909,22 +950,25 @@ int disturbed(Player& p) {
   const Managed board = p.wait_for(Kind::board);
   p.wait_gone(t);
   {
-    // The board minimized under its first box: both come back with it.
+    // The board minimized under its first box. A manager may take the box
+    // down with it: the player brings the board back from the taskbar, and
+    // the box with it. Or the box stays alone on screen and is answered:
+    // the board then comes back by itself before its picture shows, or the
+    // picture would be shown to no one.
     const Managed b = p.wait_for(Kind::boss_box);
     p.check_frame(b, Kind::boss_box, "boss-box.memorize", &board);
-    // A manager may take the box down with it, and the box, which has no
-    // minimize box, then puts itself and its owner back up; or the board
-    // goes down alone with the box, and the player brings it back from the
-    // taskbar. Either way nothing is lost.
     p.x().minimize(p.now(board));
     const bool hidden = gone_from_screen(p, board, 2);
-    p.x().activate(board, 2);
-    const bool returned = back(p, board, kWindowTimeout) && back(p, b, kWindowTimeout);
-    p.report().add(
-        "minimized", "board under its box", returned,
-        fmt("%s; board and box back: %s",
-            hidden ? "minimized with its box" : "put back up by its box", returned ? "yes" : "no"));
+    pause_ms(300);
+    const bool box_stayed = p.x().find(b.id).has_value();
+    if (!box_stayed) p.x().activate(board, 2);
+    const bool box_back = back(p, b, kWindowTimeout);
     p.answer(b, XK_Return);
+    const bool returned = back(p, board, 3);
+    p.report().add("minimized", "board under its box", box_back && returned,
+                   fmt("%s; the box %s; the board back once the box was answered: %s",
+                       hidden ? "minimized" : "put back up by its box",
+                       box_stayed ? "stayed alone" : "went with it", returned ? "yes" : "no"));
   }
   // Moved while it shows the picture: the picture stays, the next box opens
   // on the board where it is now.
@@ -943,20 +987,15 @@ int disturbed(Player& p) {
   p.click(moved, wm::board_button);
   {
     // A box has no minimize box: if the manager minimizes it all the same,
-    // it comes back.
-    // A manager that minimizes the owner with it shows both again when the
-    // player brings the owner back from the taskbar.
+    // it comes back with the focus, and Return answers it.
     const Managed b = p.wait_for(Kind::boss_box);
-    p.x().minimize(p.now(b));
-    pause_ms(500);
-    const bool owner_went = !p.x().find(moved.id);
-    if (owner_went) p.x().activate(moved, 2);
-    const bool returned = back(p, moved, kWindowTimeout) && back(p, b, kWindowTimeout);
-    p.report().add("minimized", "boss box", returned,
-                   fmt("%s; board and box back: %s",
-                       owner_went ? "minimized with the board" : "not minimized alone",
-                       returned ? "yes" : "no"));
-    p.answer(b, XK_Return);
+    minimize_and_back(p, b, &moved, "boss box");
+    if (p.x().active() == b.id) {
+      p.x().key(XK_Return);
+      p.wait_gone(b);
+    } else {
+      p.answer(b, XK_Return);
+    }
   }
   answer_box(p);  // verdict
   {

@@ -309,7 +309,10 @@ void Window::show(bool modal, tk::Window* owner) {
 void Window::hide() {
   if (shown_last == this) shown_last = nullptr;
   widget_->hide();
-  if (modal_loop_) modal_loop_->quit();
+  if (modal_loop_) {
+    bring_back(placed_on_);
+    modal_loop_->quit();
+  }
 }
 
 bool Window::shown() const { return widget_->isVisible(); }
