@@ -211,6 +211,11 @@ void Window::keep_size() {
   // Wayland compositor ends a client that does not); the frame keeper puts
   // the state back, and the size follows.
   if (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  // A manager that gives a window it frames another size (i3 tiling it) goes
+  // on giving it: Qt would believe the size it asked for while the server
+  // holds the manager's, and leave the rest unpainted on every exposure.
+  // The window takes the size; the drawing stays at the top left.
+  if (framed_ && QGuiApplication::platformName() == QLatin1String("xcb")) return;
   if (widget_->size() == client_) {
     undone_resizes_ = 0;
     return;
