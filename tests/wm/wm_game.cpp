@@ -32,6 +32,11 @@
 //       a window with no minimize box comes back with the focus, the board
 //       minimized under a box is back once the box is answered; closed; and
 //       placement of the boxes on moved owners).
+//   wm_game tile i3 GAME REPORT SHOTS_DIR
+//       a whole game at scale 1 on a board the player has tiled (i3's
+//       "floating disable"): where each box, scene and results window stood
+//       is the board's background once it has gone, and so is the tile
+//       right of the drawing after a workspace switch (property tiled).
 //   wm_game verdict REPORT PROPERTY
 //       prints the report's lines for that property; 0 when all passed.
 
@@ -620,6 +625,7 @@ class Player {
 
   WmDisplay& x() { return x_; }
   Report& report() { return report_; }
+  double scale() const { return s_; }
 
  private:
   std::string size_mismatch(const Managed& m, Kind kind) const {
@@ -1023,6 +1029,113 @@ int disturbed(Player& p) {
   return 0;
 }
 
+// ---- a game on a board the player tiles (i3) ----
+
+// Asks i3 through its own command line, as a player's key binding would.
+bool i3_command(const std::string& command) {
+  Child msg({"i3-msg", "-q", command}, -1);
+  const auto status = msg.wait_for_exit(kWindowTimeout);
+  return status && *status == 0;
+}
+
+// How many device pixels of the screen's rectangle are not `ground`, leaving
+// out whatever window other than the board stands there now (the next box
+// or scene may open where the last one stood).
+int not_ground(Player& p, const Managed& board, int x, int y, int width, int height, Rgb ground) {
+  const auto image = p.x().grab_screen(x, y, width, height);
+  if (!image) return width * height;
+  std::vector<Managed> others;
+  for (const Managed& m : p.x().windows())
+    if (m.id != board.id) others.push_back(m);
+  int wrong = 0;
+  for (int row = 0; row < image->height(); ++row)
+    for (int col = 0; col < image->width(); ++col) {
+      const int sx = std::max(x, 0) + col, sy = std::max(y, 0) + row;
+      const bool covered = std::any_of(others.begin(), others.end(), [&](const Managed& m) {
+        return sx >= m.outer_x() && sx < m.outer_x() + m.outer_width() && sy >= m.outer_y() &&
+               sy < m.outer_y() + m.outer_height();
+      });
+      wrong += !covered && image->at(col, row) != ground;
+    }
+  return wrong;
+}
+
+// Where a window stood over the tiled board is the board's background again
+// once it has gone: the board paints what a closed window uncovers.
+void answer_over_tile(Player& p, const Managed& board, Kind kind, Rgb ground,
+                      const std::string& label) {
+  const Managed w = p.wait_for(kind);
+  const Managed at = p.check_frame(w, kind, label, &board);
+  if (kind == Kind::boss_box)
+    p.answer(at, XK_Return);
+  else
+    p.press(at, kind == Kind::results ? wm::results_button : wm::dialogue_button);
+  const auto start = Clock::now();
+  int wrong = 0;
+  do {
+    pause_ms(100);
+    wrong = not_ground(p, board, at.outer_x(), at.outer_y(), at.outer_width(), at.outer_height(),
+                       ground);
+  } while (wrong > 0 && seconds_since(start) < kLookTimeout);
+  p.report().add("tiled", label, wrong == 0,
+                 fmt("%d device pixels where it stood are not the board's background", wrong));
+}
+
+int tiled(Player& p) {
+  const Managed t = p.wait_for(Kind::title, kFirstWindowTimeout);
+  p.click(t, wm::title_start);
+  p.answer(p.wait_for(Kind::start_box), XK_Escape);
+  const Managed board = p.wait_for(Kind::board);
+  p.wait_gone(t);
+  if (!i3_command(fmt("[id=%lu] floating disable", board.id)))
+    throw Failure("i3-msg could not tile the board");
+  const auto start = Clock::now();
+  while (p.now(board).width < 2 * expect(Kind::board).width) {
+    if (seconds_since(start) > kWindowTimeout) throw Failure("i3 did not tile the board");
+    pause_ms(50);
+  }
+  // The window's own colour, left of the grid.
+  const auto corner = p.x().grab_client(p.now(board));
+  if (!corner) throw Failure("the tiled board could not be captured");
+  const Rgb ground = corner->at(4, 100);
+  for (int level = 1; level <= Module1::jobs_per_game; ++level) {
+    const std::string L = ".L" + std::to_string(level);
+    answer_over_tile(p, board, Kind::boss_box, ground, "boss-box.memorize" + L);
+    const Painting target = p.read_target(board, level);
+    p.click(board, wm::board_button);
+    answer_over_tile(p, board, Kind::boss_box, ground, "boss-box.paint" + L);
+    paint(p, board, target);
+    p.click(board, wm::board_button);
+    answer_over_tile(p, board, Kind::boss_box, ground, "boss-box.check" + L);
+    answer_over_tile(p, board, Kind::boss_box, ground, "boss-box.verdict" + L);
+    if (level < Module1::jobs_per_game)
+      answer_over_tile(p, board, Kind::dialogue, ground, "clear" + std::to_string(level));
+    answer_over_tile(p, board, Kind::results, ground, "results" + L);
+    if (level == 1) {
+      // Away to another workspace and back: the board paints the whole tile.
+      if (!i3_command("workspace 2") || !i3_command("workspace 1"))
+        throw Failure("i3-msg could not switch workspaces");
+      const Managed m = p.now(board);
+      const int left = Player::device(320, p.scale());
+      int wrong = 0;
+      const auto since = Clock::now();
+      do {
+        pause_ms(100);
+        wrong = not_ground(p, board, m.x + left, m.y, m.width - left, m.height, ground);
+      } while (wrong > 0 && seconds_since(since) < kLookTimeout);
+      p.report().add("tiled", "board after a workspace switch", wrong == 0,
+                     fmt("%d device pixels right of the drawing are not its background", wrong));
+    }
+  }
+  answer_over_tile(p, board, Kind::boss_box, ground, "boss-box.allclear");
+  answer_over_tile(p, board, Kind::dialogue, ground, "allclear");
+  const Managed end = p.wait_for(Kind::title);
+  p.wait_gone(board);
+  p.close(end);
+  p.expect_exit("its title window was closed by the manager");
+  return 0;
+}
+
 // ---- the managers ----
 
 // How a manager is started as its desktop starts it, each on a private home
@@ -1070,7 +1183,7 @@ Manager manager_command(const std::string& name, const std::string& home) {
 int run_play(const std::string& manager, const std::string& scale_text,
              const std::string& game_path, const std::string& reference_tool,
              const std::string& report_path, const std::string& shots, bool with_story,
-             bool disturb = false) {
+             const std::string& mode = "play") {
   const std::string name = manager + " x" + scale_text;
   if (!in_path("Xvfb")) {
     std::printf("%s: skipped, Xvfb is not installed (apt-get install xvfb)\n", name.c_str());
@@ -1095,7 +1208,7 @@ int run_play(const std::string& manager, const std::string& scale_text,
   std::filesystem::remove_all(shots, ignored);
   std::filesystem::create_directories(shots + "/reference", ignored);
   try {
-    if (!disturb) {
+    if (mode == "play") {
       Child ref({reference_tool, shots + "/reference"}, -1, -1,
                 {{"QT_QPA_PLATFORM", "offscreen"}, {"QT_SCALE_FACTOR", scale_text}});
       const auto status = ref.wait_for_exit(60);
@@ -1123,7 +1236,9 @@ int run_play(const std::string& manager, const std::string& scale_text,
     Child game({game_path});
     Player player(x, manager, game, scale, report, shots, shots + "/reference");
     try {
-      disturb ? disturbed(player) : play(player, with_story);
+      mode == "disturb" ? disturbed(player)
+      : mode == "tile"  ? tiled(player)
+                        : play(player, with_story);
       report.write(report_path);
       std::printf("%s: a whole game played in %.1f s\n", name.c_str(), seconds_since(start));
       return 0;
@@ -1174,12 +1289,13 @@ int main(int argc, char** argv) {
   if (args.size() >= 7 && args[0] == "play")
     return run_play(args[1], args[2], args[3], args[4], args[5], args[6],
                     args.size() > 7 && args[7] == "story");
-  if (args.size() == 5 && args[0] == "disturb")
-    return run_play(args[1], "1", args[2], "", args[3], args[4], false, true);
+  if (args.size() == 5 && (args[0] == "disturb" || args[0] == "tile"))
+    return run_play(args[1], "1", args[2], "", args[3], args[4], false, args[0]);
   if (args.size() == 3 && args[0] == "verdict") return run_verdict(args[1], args[2]);
   std::fprintf(stderr,
                "usage: wm_game play WM SCALE GAME REFERENCE REPORT SHOTS_DIR [story]\n"
                "       wm_game disturb WM GAME REPORT SHOTS_DIR\n"
+               "       wm_game tile i3 GAME REPORT SHOTS_DIR\n"
                "       wm_game verdict REPORT PROPERTY\n");
   return 2;
 }
