@@ -1136,6 +1136,21 @@ int tiled(Player& p) {
   return 0;
 }
 
+// mutter and metacity say so when a window is transient for a window they
+// do not manage (Qt's hidden client leader, for a dialog with no owner), and
+// mutter then shows it in the taskbar.
+void refused_transients(const std::string& log_path, Report& report) {
+  std::ifstream log(log_path);
+  int refused = 0;
+  std::string line, first;
+  while (std::getline(log, line))
+    if (line.find("Invalid WM_TRANSIENT_FOR") != std::string::npos && refused++ == 0) first = line;
+  report.add("taskbar", "manager's log", refused == 0,
+             refused == 0
+                 ? "no WM_TRANSIENT_FOR refused"
+                 : fmt("%d WM_TRANSIENT_FOR refused, the first: %s", refused, first.c_str()));
+}
+
 // ---- the managers ----
 
 // How a manager is started as its desktop starts it, each on a private home
@@ -1239,6 +1254,7 @@ int run_play(const std::string& manager, const std::string& scale_text,
       mode == "disturb" ? disturbed(player)
       : mode == "tile"  ? tiled(player)
                         : play(player, with_story);
+      if (mode == "play") refused_transients(shots + "/" + manager + ".log", report);
       report.write(report_path);
       std::printf("%s: a whole game played in %.1f s\n", name.c_str(), seconds_since(start));
       return 0;
