@@ -328,7 +328,7 @@ class Player {
     const std::string where =
         fmt("outer %dx%d at (%d,%d), frame %d,%d,%d,%d", m.outer_width(), m.outer_height(),
             m.outer_x(), m.outer_y(), m.left, m.right, m.top, m.bottom);
-    if (expect(kind).width != 0)
+    if (expect(kind).width != 0 && sizes_)
       report_.add("outer_size", label, size_fault.empty(), size_fault.empty() ? where : size_fault);
     report_.add("placement", label, place_fault.empty(),
                 place_fault.empty() ? where : place_fault + "; " + where);
@@ -626,11 +626,14 @@ class Player {
   WmDisplay& x() { return x_; }
   Report& report() { return report_; }
   double scale() const { return s_; }
+  // Sizes are left to the plain game, which knows what the printed text
+  // needs from the offscreen render.
+  void skip_sizes() { sizes_ = false; }
 
  private:
   std::string size_mismatch(const Managed& m, Kind kind) const {
     const Expect e = expect(kind);
-    if (e.width == 0) return "";
+    if (e.width == 0 || !sizes_) return "";
     const int want_w = std::max(static_cast<int>(std::lround(e.width * s_)),
                                 device(e.least_width, s_) + m.left + m.right);
     const int want_h = std::max(static_cast<int>(std::lround(e.height * s_)),
@@ -701,6 +704,7 @@ class Player {
   std::set<Window> seen_;
   std::set<std::string> shot_labels_;
   int shots_taken_ = 0;
+  bool sizes_ = true;
   mutable std::map<std::string, std::optional<Image>> references_;
 };
 
@@ -943,6 +947,7 @@ void plain_level(Player& p, const Managed& board, int level) {
 // game where nothing waits for them, and expects the game to go on as if
 // the player had done nothing but close what a close box closes.
 int disturbed(Player& p) {
+  p.skip_sizes();
   Managed t = p.wait_for(Kind::title, kFirstWindowTimeout);
   p.check_frame(t, Kind::title, "title", nullptr);
   minimize_and_back(p, t, nullptr, "title");
@@ -1082,6 +1087,7 @@ void answer_over_tile(Player& p, const Managed& board, Kind kind, Rgb ground,
 }
 
 int tiled(Player& p) {
+  p.skip_sizes();
   const Managed t = p.wait_for(Kind::title, kFirstWindowTimeout);
   p.click(t, wm::title_start);
   p.answer(p.wait_for(Kind::start_box), XK_Escape);
