@@ -33,8 +33,8 @@
 //       minimized under a box is back once the box is answered; closed; and
 //       placement of the boxes on moved owners).
 //   wm_game tile i3 GAME REPORT SHOTS_DIR
-//       a whole game at scale 1 on a board the player has tiled (i3's
-//       "floating disable"): where each box, scene and results window stood
+//       a whole game at scale 1 on a board the player tiles (i3's "floating
+//       disable") while its first box is up: where each box, scene and results window stood
 //       is the board's background once it has gone, and so is the tile
 //       right of the drawing after a workspace switch (property tiled).
 //   wm_game verdict REPORT PROPERTY
@@ -1067,10 +1067,9 @@ int not_ground(Player& p, const Managed& board, int x, int y, int width, int hei
 
 // Where a window stood over the tiled board is the board's background again
 // once it has gone: the board paints what a closed window uncovers.
-void answer_over_tile(Player& p, const Managed& board, Kind kind, Rgb ground,
+void answer_over_tile(Player& p, const Managed& board, const Managed& at, Rgb ground,
                       const std::string& label) {
-  const Managed w = p.wait_for(kind);
-  const Managed at = p.check_frame(w, kind, label, &board);
+  const Kind kind = p.kind_of(at);
   if (kind == Kind::boss_box)
     p.answer(at, XK_Return);
   else
@@ -1086,6 +1085,12 @@ void answer_over_tile(Player& p, const Managed& board, Kind kind, Rgb ground,
                  fmt("%d device pixels where it stood are not the board's background", wrong));
 }
 
+void answer_over_tile(Player& p, const Managed& board, Kind kind, Rgb ground,
+                      const std::string& label) {
+  const Managed w = p.wait_for(kind);
+  answer_over_tile(p, board, p.check_frame(w, kind, label, &board), ground, label);
+}
+
 int tiled(Player& p) {
   p.skip_sizes();
   const Managed t = p.wait_for(Kind::title, kFirstWindowTimeout);
@@ -1093,6 +1098,9 @@ int tiled(Player& p) {
   p.answer(p.wait_for(Kind::start_box), XK_Escape);
   const Managed board = p.wait_for(Kind::board);
   p.wait_gone(t);
+  // Tiled by the player while its first box is up, once both are in place.
+  const Managed first = p.wait_for(Kind::boss_box);
+  const Managed at = p.check_frame(first, Kind::boss_box, "boss-box.memorize.L1", &board);
   if (!i3_command(fmt("[id=%lu] floating disable", board.id)))
     throw Failure("i3-msg could not tile the board");
   const auto start = Clock::now();
@@ -1100,13 +1108,15 @@ int tiled(Player& p) {
     if (seconds_since(start) > kWindowTimeout) throw Failure("i3 did not tile the board");
     pause_ms(50);
   }
+  pause_ms(500);
   // The window's own colour, left of the grid.
   const auto corner = p.x().grab_client(p.now(board));
   if (!corner) throw Failure("the tiled board could not be captured");
   const Rgb ground = corner->at(4, 100);
+  answer_over_tile(p, board, at, ground, "boss-box.memorize.L1");
   for (int level = 1; level <= Module1::jobs_per_game; ++level) {
     const std::string L = ".L" + std::to_string(level);
-    answer_over_tile(p, board, Kind::boss_box, ground, "boss-box.memorize" + L);
+    if (level > 1) answer_over_tile(p, board, Kind::boss_box, ground, "boss-box.memorize" + L);
     const Painting target = p.read_target(board, level);
     p.click(board, wm::board_button);
     answer_over_tile(p, board, Kind::boss_box, ground, "boss-box.paint" + L);

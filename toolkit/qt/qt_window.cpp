@@ -214,8 +214,11 @@ void Window::keep_size() {
   // A manager that gives a window it frames another size (i3 tiling it) goes
   // on giving it: Qt would believe the size it asked for while the server
   // holds the manager's, and leave the rest unpainted on every exposure.
-  // The window takes the size; the drawing stays at the top left.
-  if (framed_ && QGuiApplication::platformName() == QLatin1String("xcb")) return;
+  // The window takes the size; the drawing stays at the top left. (Asked of
+  // the window now: the tiling may come before the frame was first seen.)
+  if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (const QWindow* handle = widget_->windowHandle(); handle && !handle->frameMargins().isNull())
+      return;
   if (widget_->size() == client_) {
     undone_resizes_ = 0;
     return;
