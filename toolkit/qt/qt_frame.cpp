@@ -88,9 +88,9 @@ void FrameKeeper::state_changed() {
   });
 }
 
-// A window activated while the box that blocks it is minimized or hidden
-// (a manager that minimized the box alone, or with its owner and brought back
-// only the owner) brings the box back: the player has nothing else to answer.
+// A window activated while the box that blocks it is minimized (a manager
+// that minimized the box alone, or with its owner and brought back only the
+// owner) brings the box back: the player has nothing else to answer.
 void FrameKeeper::modal_back() {
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal || modal == &window_ || !modal->isVisible()) return;
