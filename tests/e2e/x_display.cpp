@@ -149,7 +149,15 @@ bool manager_frames_new_windows(Display* dpy, int ms) {
                                         &format, &count, &after, &data) == Success &&
                      count > 0;
     if (data) XFree(data);
-    return has;
+    if (has) return true;
+    // i3 publishes no frame extents: its frame is the window it reparents
+    // the client into.
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    return parent != root;
   };
   for (int waited = 0; waited < ms;) {
     const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);

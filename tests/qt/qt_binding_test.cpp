@@ -30,6 +30,7 @@
 #include "toolkit/qt/qt_canvas.h"
 #include "toolkit/qt/qt_native_frame.h"
 #include "toolkit/qt/qt_readback.h"
+#include "toolkit/qt/qt_window.h"
 #include "toolkit/raster.h"
 
 // Failures show sizes, not their bytes.
@@ -383,6 +384,59 @@ TEST(Canvas, text_rendered_late_gives_the_pixels_of_text_rendered_at_once) {
     }
     ASSERT_FALSE(late.blank());
     EXPECT_EQ(late.image(), at_once.image());
+  }
+}
+
+// The extent of printed text is what its pixels cover, at any ratio: every
+// pixel the text changed lies inside it.
+TEST(Canvas, printed_ink_holds_every_pixel_the_text_covers) {
+  const tk::Font face{"ＭＳ Ｐゴシック", 18, true};
+  for (const double ratio : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(ratio);
+    qtk::Canvas c;
+    c.resize(400, 300, ratio, white);
+    c.text({8, 240}, "(C) 2026 Quillmoor Works", face, black);
+    c.text({16, 16}, "Quillmoor Epsiode 1\rPennavel", face, red);
+    const QRect ink = c.printed_ink();
+    ASSERT_FALSE(ink.isEmpty());
+    const QImage& img = c.image();
+    int outside = 0;
+    for (int dy = 0; dy < img.height(); ++dy)
+      for (int dx = 0; dx < img.width(); ++dx)
+        if (color_of(img.pixel(dx, dy)) != white &&
+            !ink.contains(logical(dx, ratio), logical(dy, ratio)))
+          ++outside;
+    EXPECT_EQ(outside, 0);
+    c.clear(white);
+    EXPECT_TRUE(c.printed_ink().isEmpty());
+  }
+}
+
+// A frame takes its room from the outer size, but never from printed text
+// that the outer size holds: the client area then reaches just past its ink
+// (the title's bottom line under Breeze's 41-pixel caption bar), and a window
+// whose text fits keeps its outer size.
+TEST(Canvas, a_frame_never_cuts_printed_text_that_the_outer_size_holds) {
+  struct Row {
+    const char* name;
+    QSize frame, least;
+    QRect ink;
+    QSize client;
+  };
+  const QSize outer(400, 300);
+  const QRect bottom_line(8, 242, 260, 24);  // rows 242 to 265
+  const std::vector<Row> rows{
+      {"Breeze's caption bar", {0, 41}, {1, 1}, bottom_line, {400, 266}},
+      {"mutter's caption bar", {0, 37}, {1, 1}, bottom_line, {400, 266}},
+      {"a frame that leaves room", {10, 34}, {1, 1}, bottom_line, {390, 266}},
+      {"a thin frame", {2, 20}, {1, 1}, bottom_line, {398, 280}},
+      {"no text", {0, 41}, {1, 1}, {}, {400, 259}},
+      {"text past the outer size stays cut", {0, 41}, {1, 1}, {8, 200, 500, 150}, {400, 300}},
+      {"controls that need more", {0, 41}, {410, 280}, bottom_line, {410, 280}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(qtk::client_area(outer, row.frame, row.least, row.ink), row.client);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -84,14 +85,64 @@ std::optional<Managed> WmDisplay::find(Window id) {
     m.right = static_cast<int>(extents[1]);
     m.top = static_cast<int>(extents[2]);
     m.bottom = static_cast<int>(extents[3]);
+  } else if (!supports("_NET_FRAME_EXTENTS")) {
+    // The frame is the root's child the client was reparented into.
+    const Window top = top_level(id);
+    XWindowAttributes f;
+    if (top != id && XGetWindowAttributes(dpy_, top, &f)) {
+      const int fx = f.x - f.border_width, fy = f.y - f.border_width;
+      const int fw = f.width + 2 * f.border_width, fh = f.height + 2 * f.border_width;
+      m.framed = true;
+      m.left = m.x - fx;
+      m.top = m.y - fy;
+      m.right = fx + fw - (m.x + m.width);
+      m.bottom = fy + fh - (m.y + m.height);
+    }
   }
   return m;
 }
 
+bool WmDisplay::supports(const std::string& name) {
+  if (!supported_) supported_ = atom_names(DefaultRootWindow(dpy_), "_NET_SUPPORTED");
+  return std::find(supported_->begin(), supported_->end(), name) != supported_->end();
+}
+
+Window WmDisplay::top_level(Window w) {
+  const Window root_window = DefaultRootWindow(dpy_);
+  while (true) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy_, w, &root, &parent, &children, &n)) return w;
+    if (children) XFree(children);
+    if (parent == root_window || parent == 0) return w;
+    w = parent;
+  }
+}
+
 std::vector<Managed> WmDisplay::windows() {
+  const Window root = DefaultRootWindow(dpy_);
+  auto ids = cardinals(root, atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
+  if (ids.empty()) {
+    // Managers that keep no stacking list (xfwm4) stack the frames, the
+    // root's children, bottom first.
+    ids = cardinals(root, atom("_NET_CLIENT_LIST"), XA_WINDOW);
+    Window r = 0, p = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    std::vector<Window> order;
+    if (XQueryTree(dpy_, root, &r, &p, &children, &n)) order.assign(children, children + n);
+    if (children) XFree(children);
+    std::map<unsigned long, long> depth;
+    for (const unsigned long id : ids) {
+      const auto at = std::find(order.begin(), order.end(), top_level(static_cast<Window>(id)));
+      depth[id] = at - order.begin();
+    }
+    std::stable_sort(ids.begin(), ids.end(),
+                     [&](unsigned long a, unsigned long b) { return depth[a] < depth[b]; });
+  }
   std::vector<Managed> result;
-  for (const unsigned long id :
-       cardinals(DefaultRootWindow(dpy_), atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW))
+  for (const unsigned long id : ids)
     if (auto m = find(static_cast<Window>(id))) result.push_back(std::move(*m));
   return result;
 }

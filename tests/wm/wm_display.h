@@ -46,11 +46,17 @@ class WmDisplay {
   std::string manager();
   // Whether the manager is at work: it frames a window mapped now.
   bool manager_frames_new_windows(int ms) { return ::manager_frames_new_windows(dpy_, ms); }
-  // The managed windows that are mapped, bottom of the stack first.
+  // The managed windows that are mapped, bottom of the stack first
+  // (_NET_CLIENT_LIST_STACKING, or _NET_CLIENT_LIST in the server's stacking
+  // order of their frames where a manager keeps no stacking list).
   std::vector<Managed> windows();
   std::optional<Managed> find(Window id);
   // Names of the atoms a window's ATOM-list property holds.
   std::vector<std::string> atom_names(Window w, const char* property);
+  // Whether the running manager names the hint in _NET_SUPPORTED. Where it
+  // leaves out _NET_FRAME_EXTENTS (i3), a window's frame is the window it
+  // reparents the client into.
+  bool supports(const std::string& name);
   std::vector<Icon> icons(Window w);
   Area workarea();
   // Top-level windows of the program in the server, mapped or not: the
@@ -64,6 +70,8 @@ class WmDisplay {
 
   void move_pointer(int root_x, int root_y);
   void click(int root_x, int root_y);
+  // The window the manager reports active (_NET_ACTIVE_WINDOW); 0 for none.
+  Window active();
   // Asks the manager to activate the window; true once it reports it active.
   bool activate(const Managed& w, double seconds);
   void key(KeySym key);
@@ -76,11 +84,13 @@ class WmDisplay {
 
  private:
   Atom atom(const char* name);
+  // The root's child that holds the window: the frame of a managed one.
+  Window top_level(Window w);
   std::vector<unsigned long> cardinals(Window w, Atom property, Atom type);
-  Window active();
   void flush();
   // A client message about the window to the root, where the manager reads it.
   void ask_manager(Window w, const char* message, long l0, long l1 = 0);
 
   Display* dpy_ = nullptr;
+  std::optional<std::vector<std::string>> supported_;  // read once the manager runs
 };

@@ -16,6 +16,8 @@
 //               grid and palette strip against their device pixels, the title
 //               window, the results page and the portrait against what the
 //               offscreen platform draws at the same scale
+//   text        the printed text's ink inside the client area (the title's
+//               lines, the results page's): a frame never cuts it off
 //   windows     how many top-level windows of the program the server holds
 //               while the opening story plays
 //
@@ -26,8 +28,15 @@
 //       story is watched too. Every window is saved to SHOTS_DIR once.
 //   wm_game disturb WM GAME REPORT SHOTS_DIR
 //       a whole game at scale 1 in which windows are dragged, minimized and
-//       closed through the manager on the way (properties moved, minimized,
-//       closed, and placement of the boxes on moved owners).
+//       closed through the manager on the way (properties moved; minimized:
+//       a window with no minimize box comes back with the focus, the board
+//       minimized under a box is back once the box is answered; closed; and
+//       placement of the boxes on moved owners).
+//   wm_game tile i3 GAME REPORT SHOTS_DIR
+//       a whole game at scale 1 on a board the player tiles (i3's "floating
+//       disable") while its first box is up: where each box, scene and results window stood
+//       is the board's background once it has gone, and so is the tile
+//       right of the drawing after a workspace switch (property tiled).
 //   wm_game verdict REPORT PROPERTY
 //       prints the report's lines for that property; 0 when all passed.
 
@@ -185,6 +194,11 @@ Expect expect(Kind kind) {
   }
 }
 
+// Controls on the windows whose printed text is checked: the title's
+// blinking label and the results window's button.
+constexpr LRect kTitleLabel = {128, 160, 161, 36};
+constexpr LRect kResultsButton = {72, 168, 96, 40};
+
 // ---- the player ----
 
 using Painting = std::array<int, 25>;
@@ -314,7 +328,7 @@ class Player {
     const std::string where =
         fmt("outer %dx%d at (%d,%d), frame %d,%d,%d,%d", m.outer_width(), m.outer_height(),
             m.outer_x(), m.outer_y(), m.left, m.right, m.top, m.bottom);
-    if (expect(kind).width != 0)
+    if (expect(kind).width != 0 && sizes_)
       report_.add("outer_size", label, size_fault.empty(), size_fault.empty() ? where : size_fault);
     report_.add("placement", label, place_fault.empty(),
                 place_fault.empty() ? where : place_fault + "; " + where);
@@ -331,16 +345,23 @@ class Player {
     const bool minimize = has(actions, "_NET_WM_ACTION_MINIMIZE");
     const bool maximize = has(actions, "_NET_WM_ACTION_MAXIMIZE_HORZ") ||
                           has(actions, "_NET_WM_ACTION_MAXIMIZE_VERT");
-    // Openbox lets every window be minimized whatever its hints say; a window
-    // with no minimize box puts itself back (the frames test shows it).
-    const bool may_minimize = e.minimize || manager_ == "openbox";
-    if (minimize != may_minimize)
-      fault = may_minimize ? "minimize is not allowed" : "minimize is allowed";
-    if (maximize) fault += std::string(fault.empty() ? "" : ", ") + "maximize is allowed";
-    std::string list;
-    for (const auto& a : actions) list += (list.empty() ? "" : " ") + a.substr(15);
-    report_.add("actions", label, fault.empty(),
-                (fault.empty() ? "" : fault + "; ") + "allowed: " + list);
+    // Openbox and KWin let every window be minimized whatever its hints say;
+    // a window with no minimize box puts itself back (the frames test and
+    // the disturbed game show it).
+    const bool may_minimize = e.minimize || manager_ == "openbox" || manager_ == "kwin_x11";
+    if (!x_.supports("_NET_WM_ALLOWED_ACTIONS")) {
+      // i3 minimizes nothing and says nothing of what it allows.
+      report_.add("actions", label, actions.empty(),
+                  "the manager publishes no allowed actions, and the window has none");
+    } else {
+      if (minimize != may_minimize)
+        fault = may_minimize ? "minimize is not allowed" : "minimize is allowed";
+      if (maximize) fault += std::string(fault.empty() ? "" : ", ") + "maximize is allowed";
+      std::string list;
+      for (const auto& a : actions) list += (list.empty() ? "" : " ") + a.substr(15);
+      report_.add("actions", label, fault.empty(),
+                  (fault.empty() ? "" : fault + "; ") + "allowed: " + list);
+    }
 
     const auto state = x_.atom_names(w.id, "_NET_WM_STATE");
     const bool skip = has(state, "_NET_WM_STATE_SKIP_TASKBAR");
@@ -567,19 +588,67 @@ class Player {
     return s.empty() ? "no window" : s;
   }
 
+  // Device pixels from the client area's top left to just past the printed
+  // text's ink, as the offscreen render (no frame, nothing cut) draws it:
+  // its pixels other than the background, outside the controls. (0, 0)
+  // for a window with no printed text or no reference.
+  std::pair<int, int> ink_end(Kind kind) const {
+    const char* name = kind == Kind::title ? "title" : kind == Kind::results ? "results" : nullptr;
+    if (!name || reference_.empty()) return {0, 0};
+    const Image* ref = reference(name);
+    if (!ref) return {0, 0};
+    const LRect control = kind == Kind::title ? kTitleLabel : kResultsButton;
+    const Rgb ground = ref->at(0, 0);
+    int right = 0, bottom = 0;
+    for (int y = 0; y < ref->height(); ++y)
+      for (int x = 0; x < ref->width(); ++x) {
+        if (x >= device(control.x, s_) - 1 && x < device(control.x + control.width, s_) + 1 &&
+            y >= device(control.y, s_) - 1 && y < device(control.y + control.height, s_) + 1)
+          continue;
+        if (ref->at(x, y) == ground) continue;
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+      }
+    return {right, bottom};
+  }
+
+  // The printed text's ink inside the client area: nothing of it cut off by
+  // a frame that takes room from the outer size.
+  void check_text(const Managed& w, Kind kind, const std::string& label) {
+    const auto [ink_w, ink_h] = ink_end(kind);
+    const Managed m = now(w);
+    const bool inside = ink_w <= m.width && ink_h <= m.height && ink_h > 0;
+    report_.add("text", label, inside,
+                fmt("the ink reaches %dx%d device pixels, the client area is %dx%d", ink_w, ink_h,
+                    m.width, m.height));
+  }
+
   WmDisplay& x() { return x_; }
   Report& report() { return report_; }
+  double scale() const { return s_; }
+  // Sizes are left to the plain game, which knows what the printed text
+  // needs from the offscreen render.
+  void skip_sizes() { sizes_ = false; }
 
  private:
   std::string size_mismatch(const Managed& m, Kind kind) const {
     const Expect e = expect(kind);
-    if (e.width == 0) return "";
+    if (e.width == 0 || !sizes_) return "";
     const int want_w = std::max(static_cast<int>(std::lround(e.width * s_)),
                                 device(e.least_width, s_) + m.left + m.right);
     const int want_h = std::max(static_cast<int>(std::lround(e.height * s_)),
                                 device(e.least_height, s_) + m.top + m.bottom);
-    if (off_by(m.outer_width(), want_w, m.left + m.right) == 0 &&
-        off_by(m.outer_height(), want_h, m.top + m.bottom) == 0)
+    // Where the frame would cut the printed text, the client area reaches
+    // past the text's ink by the few pixels the program keeps for its
+    // antialiased edges.
+    const auto [ink_w, ink_h] = ink_end(kind);
+    const int slack = static_cast<int>(std::ceil(4 * s_));
+    const auto fits = [&](int outer, int want, int frame, int ink) {
+      if (ink + frame <= want) return off_by(outer, want, frame) == 0;
+      return outer >= ink + frame && outer <= ink + frame + slack;
+    };
+    if (fits(m.outer_width(), want_w, m.left + m.right, ink_w) &&
+        fits(m.outer_height(), want_h, m.top + m.bottom, ink_h))
       return "";
     return fmt("outer size %dx%d (client %dx%d, frame %d,%d,%d,%d), expected %dx%d",
                m.outer_width(), m.outer_height(), m.width, m.height, m.left, m.right, m.top,
@@ -635,12 +704,13 @@ class Player {
   std::set<Window> seen_;
   std::set<std::string> shot_labels_;
   int shots_taken_ = 0;
+  bool sizes_ = true;
   mutable std::map<std::string, std::optional<Image>> references_;
 };
 
 // ---- a game ----
 
-const std::vector<LRect> kTitleSkip = {{128, 160, 161, 36}};  // the blinking label
+const std::vector<LRect> kTitleSkip = {kTitleLabel};
 // The values a job's timing decides, and the button.
 const std::vector<LRect> kResultsSkip = {
     {96, 72, 64, 48}, {160, 48, 96, 72}, {160, 136, 96, 24}, {72, 168, 96, 40}};
@@ -648,6 +718,7 @@ const LRect kPortrait = {16, 16, 36, 36};
 
 void title(Player& p, const Managed& t, const std::string& label) {
   p.check_window(t, Kind::title, label, nullptr);
+  p.check_text(t, Kind::title, label);
   p.check_drawing(
       t, label, "the printed lines as the offscreen render draws them",
       [&](const Image& img) { return p.reference_mismatch(img, "title", {}, kTitleSkip); });
@@ -743,6 +814,7 @@ int play(Player& p, bool with_story) {
     const Managed r = p.wait_for(Kind::results);
     p.check_window(r, Kind::results, "results" + L, &board,
                    level == 1 || level == Module1::jobs_per_game);
+    if (level == 1) p.check_text(r, Kind::results, "results" + L);
     p.check_drawing(
         r, "results" + L, "the page as the offscreen render draws it",
         [&](const Image& img) { return p.reference_mismatch(img, "results", {}, kResultsSkip); });
@@ -808,6 +880,36 @@ bool gone_from_screen(Player& p, const Managed& w, double timeout) {
   return true;
 }
 
+// Whether the manager reports the window active within the deadline, the
+// player doing nothing for it.
+bool focused(Player& p, const Managed& w, double timeout) {
+  const auto start = Clock::now();
+  while (p.x().active() != w.id) {
+    p.check_alive("waiting for a window to take the focus");
+    if (seconds_since(start) > timeout) return false;
+    pause_ms(50);
+  }
+  return true;
+}
+
+// A window with no minimize box, minimized through the manager all the same:
+// it comes back with the focus, so that keys work at once. A manager that
+// minimizes the owner with it shows both again when the player brings the
+// owner back from the taskbar; the box is then in front with the focus.
+void minimize_and_back(Player& p, const Managed& w, const Managed* owner,
+                       const std::string& label) {
+  p.x().minimize(p.now(w));
+  pause_ms(500);
+  const bool owner_went = owner && !p.x().find(owner->id);
+  if (owner_went) p.x().activate(*owner, 2);
+  const bool returned = (!owner || back(p, *owner, kWindowTimeout)) && back(p, w, kWindowTimeout);
+  const bool focus = returned && focused(p, w, kLookTimeout);
+  p.report().add("minimized", label, returned && focus,
+                 fmt("%s; back: %s, with the focus: %s",
+                     owner_went ? "minimized with its owner" : "not minimized alone",
+                     returned ? "yes" : "no", focus ? "yes" : "no"));
+}
+
 // Its button pressed once the window is where it stays: a click while it is
 // still being placed may miss the button.
 void press_placed(Player& p, Kind kind, const std::string& label, const Managed& owner) {
@@ -829,7 +931,15 @@ void plain_level(Player& p, const Managed& board, int level) {
   answer_box(p);  // check
   answer_box(p);  // verdict
   const std::string L = ".L" + std::to_string(level);
-  if (level < Module1::jobs_per_game) press_placed(p, Kind::dialogue, "clear" + L, board);
+  if (level == 2) {
+    // A scene minimized through the manager comes back with the focus too.
+    const Managed d = p.wait_for(Kind::dialogue);
+    p.check_frame(d, Kind::dialogue, "clear" + L, &board);
+    minimize_and_back(p, d, &board, "scene clear2");
+    p.press(d, wm::dialogue_button);
+  } else if (level < Module1::jobs_per_game) {
+    press_placed(p, Kind::dialogue, "clear" + L, board);
+  }
   press_placed(p, Kind::results, "results" + L, board);
 }
 
@@ -837,8 +947,10 @@ void plain_level(Player& p, const Managed& board, int level) {
 // game where nothing waits for them, and expects the game to go on as if
 // the player had done nothing but close what a close box closes.
 int disturbed(Player& p) {
+  p.skip_sizes();
   Managed t = p.wait_for(Kind::title, kFirstWindowTimeout);
   p.check_frame(t, Kind::title, "title", nullptr);
+  minimize_and_back(p, t, nullptr, "title");
   t = drag(p, t, "title", -150, -100);
   p.click(t, wm::title_start);
   Managed start = p.wait_for(Kind::start_box);
@@ -849,22 +961,25 @@ int disturbed(Player& p) {
   const Managed board = p.wait_for(Kind::board);
   p.wait_gone(t);
   {
-    // The board minimized under its first box: both come back with it.
+    // The board minimized under its first box. A manager may take the box
+    // down with it: the player brings the board back from the taskbar, and
+    // the box with it. Or the box stays alone on screen and is answered:
+    // the board then comes back by itself before its picture shows, or the
+    // picture would be shown to no one.
     const Managed b = p.wait_for(Kind::boss_box);
     p.check_frame(b, Kind::boss_box, "boss-box.memorize", &board);
-    // A manager may take the box down with it, and the box, which has no
-    // minimize box, then puts itself and its owner back up; or the board
-    // goes down alone with the box, and the player brings it back from the
-    // taskbar. Either way nothing is lost.
     p.x().minimize(p.now(board));
     const bool hidden = gone_from_screen(p, board, 2);
-    p.x().activate(board, 2);
-    const bool returned = back(p, board, kWindowTimeout) && back(p, b, kWindowTimeout);
-    p.report().add(
-        "minimized", "board under its box", returned,
-        fmt("%s; board and box back: %s",
-            hidden ? "minimized with its box" : "put back up by its box", returned ? "yes" : "no"));
+    pause_ms(300);
+    const bool box_stayed = p.x().find(b.id).has_value();
+    if (!box_stayed) p.x().activate(board, 2);
+    const bool box_back = back(p, b, kWindowTimeout);
     p.answer(b, XK_Return);
+    const bool returned = back(p, board, 3);
+    p.report().add("minimized", "board under its box", box_back && returned,
+                   fmt("%s; the box %s; the board back once the box was answered: %s",
+                       hidden ? "minimized" : "put back up by its box",
+                       box_stayed ? "stayed alone" : "went with it", returned ? "yes" : "no"));
   }
   // Moved while it shows the picture: the picture stays, the next box opens
   // on the board where it is now.
@@ -883,20 +998,15 @@ int disturbed(Player& p) {
   p.click(moved, wm::board_button);
   {
     // A box has no minimize box: if the manager minimizes it all the same,
-    // it comes back.
-    // A manager that minimizes the owner with it shows both again when the
-    // player brings the owner back from the taskbar.
+    // it comes back with the focus, and Return answers it.
     const Managed b = p.wait_for(Kind::boss_box);
-    p.x().minimize(p.now(b));
-    pause_ms(500);
-    const bool owner_went = !p.x().find(moved.id);
-    if (owner_went) p.x().activate(moved, 2);
-    const bool returned = back(p, moved, kWindowTimeout) && back(p, b, kWindowTimeout);
-    p.report().add("minimized", "boss box", returned,
-                   fmt("%s; board and box back: %s",
-                       owner_went ? "minimized with the board" : "not minimized alone",
-                       returned ? "yes" : "no"));
-    p.answer(b, XK_Return);
+    minimize_and_back(p, b, &moved, "boss box");
+    if (p.x().active() == b.id) {
+      p.x().key(XK_Return);
+      p.wait_gone(b);
+    } else {
+      p.answer(b, XK_Return);
+    }
   }
   answer_box(p);  // verdict
   {
@@ -924,23 +1034,204 @@ int disturbed(Player& p) {
   return 0;
 }
 
+// ---- a game on a board the player tiles (i3) ----
+
+// Asks i3 through its own command line, as a player's key binding would.
+bool i3_command(const std::string& command) {
+  Child msg({"i3-msg", "-q", command}, -1);
+  const auto status = msg.wait_for_exit(kWindowTimeout);
+  return status && *status == 0;
+}
+
+// How many device pixels of the screen's rectangle are not `ground`, leaving
+// out whatever window other than the board stands there now (the next box
+// or scene may open where the last one stood).
+int not_ground(Player& p, const Managed& board, int x, int y, int width, int height, Rgb ground) {
+  const auto image = p.x().grab_screen(x, y, width, height);
+  if (!image) return width * height;
+  std::vector<Managed> others;
+  for (const Managed& m : p.x().windows())
+    if (m.id != board.id) others.push_back(m);
+  int wrong = 0;
+  for (int row = 0; row < image->height(); ++row)
+    for (int col = 0; col < image->width(); ++col) {
+      const int sx = std::max(x, 0) + col, sy = std::max(y, 0) + row;
+      const bool covered = std::any_of(others.begin(), others.end(), [&](const Managed& m) {
+        return sx >= m.outer_x() && sx < m.outer_x() + m.outer_width() && sy >= m.outer_y() &&
+               sy < m.outer_y() + m.outer_height();
+      });
+      wrong += !covered && image->at(col, row) != ground;
+    }
+  return wrong;
+}
+
+// Where a window stood over the tiled board is the board's background again
+// once it has gone: the board paints what a closed window uncovers.
+void answer_over_tile(Player& p, const Managed& board, const Managed& at, Rgb ground,
+                      const std::string& label) {
+  const Kind kind = p.kind_of(at);
+  if (kind == Kind::boss_box)
+    p.answer(at, XK_Return);
+  else
+    p.press(at, kind == Kind::results ? wm::results_button : wm::dialogue_button);
+  const auto start = Clock::now();
+  int wrong = 0;
+  do {
+    pause_ms(100);
+    wrong = not_ground(p, board, at.outer_x(), at.outer_y(), at.outer_width(), at.outer_height(),
+                       ground);
+  } while (wrong > 0 && seconds_since(start) < kLookTimeout);
+  p.report().add("tiled", label, wrong == 0,
+                 fmt("%d device pixels where it stood are not the board's background", wrong));
+}
+
+void answer_over_tile(Player& p, const Managed& board, Kind kind, Rgb ground,
+                      const std::string& label) {
+  const Managed w = p.wait_for(kind);
+  answer_over_tile(p, board, p.check_frame(w, kind, label, &board), ground, label);
+}
+
+int tiled(Player& p) {
+  p.skip_sizes();
+  const Managed t = p.wait_for(Kind::title, kFirstWindowTimeout);
+  p.click(t, wm::title_start);
+  p.answer(p.wait_for(Kind::start_box), XK_Escape);
+  const Managed board = p.wait_for(Kind::board);
+  p.wait_gone(t);
+  // Tiled by the player while its first box is up, once both are in place.
+  const Managed first = p.wait_for(Kind::boss_box);
+  const Managed at = p.check_frame(first, Kind::boss_box, "boss-box.memorize.L1", &board);
+  if (!i3_command(fmt("[id=%lu] floating disable", board.id)))
+    throw Failure("i3-msg could not tile the board");
+  const auto start = Clock::now();
+  while (p.now(board).width < 2 * expect(Kind::board).width) {
+    if (seconds_since(start) > kWindowTimeout) throw Failure("i3 did not tile the board");
+    pause_ms(50);
+  }
+  pause_ms(500);
+  // The window's own colour, left of the grid.
+  const auto corner = p.x().grab_client(p.now(board));
+  if (!corner) throw Failure("the tiled board could not be captured");
+  const Rgb ground = corner->at(4, 100);
+  answer_over_tile(p, board, at, ground, "boss-box.memorize.L1");
+  for (int level = 1; level <= Module1::jobs_per_game; ++level) {
+    const std::string L = ".L" + std::to_string(level);
+    if (level > 1) answer_over_tile(p, board, Kind::boss_box, ground, "boss-box.memorize" + L);
+    const Painting target = p.read_target(board, level);
+    p.click(board, wm::board_button);
+    answer_over_tile(p, board, Kind::boss_box, ground, "boss-box.paint" + L);
+    paint(p, board, target);
+    p.click(board, wm::board_button);
+    answer_over_tile(p, board, Kind::boss_box, ground, "boss-box.check" + L);
+    answer_over_tile(p, board, Kind::boss_box, ground, "boss-box.verdict" + L);
+    if (level < Module1::jobs_per_game)
+      answer_over_tile(p, board, Kind::dialogue, ground, "clear" + std::to_string(level));
+    answer_over_tile(p, board, Kind::results, ground, "results" + L);
+    if (level == 1) {
+      // Away to another workspace and back: the board paints the whole tile.
+      if (!i3_command("workspace 2") || !i3_command("workspace 1"))
+        throw Failure("i3-msg could not switch workspaces");
+      const Managed m = p.now(board);
+      const int left = Player::device(320, p.scale());
+      int wrong = 0;
+      const auto since = Clock::now();
+      do {
+        pause_ms(100);
+        wrong = not_ground(p, board, m.x + left, m.y, m.width - left, m.height, ground);
+      } while (wrong > 0 && seconds_since(since) < kLookTimeout);
+      p.report().add("tiled", "board after a workspace switch", wrong == 0,
+                     fmt("%d device pixels right of the drawing are not its background", wrong));
+    }
+  }
+  answer_over_tile(p, board, Kind::boss_box, ground, "boss-box.allclear");
+  answer_over_tile(p, board, Kind::dialogue, ground, "allclear");
+  const Managed end = p.wait_for(Kind::title);
+  p.wait_gone(board);
+  p.close(end);
+  p.expect_exit("its title window was closed by the manager");
+  return 0;
+}
+
+// mutter and metacity say so when a window is transient for a window they
+// do not manage (Qt's hidden client leader, for a dialog with no owner), and
+// mutter then shows it in the taskbar.
+void refused_transients(const std::string& log_path, Report& report) {
+  std::ifstream log(log_path);
+  int refused = 0;
+  std::string line, first;
+  while (std::getline(log, line))
+    if (line.find("Invalid WM_TRANSIENT_FOR") != std::string::npos && refused++ == 0) first = line;
+  report.add("taskbar", "manager's log", refused == 0,
+             refused == 0
+                 ? "no WM_TRANSIENT_FOR refused"
+                 : fmt("%d WM_TRANSIENT_FOR refused, the first: %s", refused, first.c_str()));
+}
+
+// ---- the managers ----
+
+// How a manager is started as its desktop starts it, each on a private home
+// (and, where it talks to its desktop over D-Bus, a session bus of its own).
+struct Manager {
+  std::vector<std::string> argv;
+  Child::Env env;
+  std::pair<std::string, std::string> config = {};  // a file to write first, and its text
+};
+
+Manager manager_command(const std::string& name, const std::string& home) {
+  Child::Env env = {{"HOME", home},
+                    {"XDG_CONFIG_HOME", home + "/config"},
+                    {"XDG_CACHE_HOME", home + "/cache"},
+                    {"XDG_DATA_HOME", home + "/data"}};
+  const std::vector<std::string> on_own_bus = {"dbus-run-session", "--"};
+  const auto with_bus = [&](std::vector<std::string> argv) {
+    argv.insert(argv.begin(), on_own_bus.begin(), on_own_bus.end());
+    return argv;
+  };
+  if (name == "mutter") {
+    env.push_back({"XDG_CURRENT_DESKTOP", "GNOME"});
+    return {with_bus({"mutter", "--x11", "--replace", "--sm-disable"}), env};
+  }
+  if (name == "kwin_x11") {
+    env.push_back({"XDG_CURRENT_DESKTOP", "KDE"});
+    return {with_bus({"kwin_x11", "--replace"}), env};
+  }
+  if (name == "xfwm4") {
+    env.push_back({"XDG_CURRENT_DESKTOP", "XFCE"});
+    return {with_bus({"xfwm4", "--replace"}), env};
+  }
+  if (name == "i3") {
+    // A configuration of its own, so that i3 starts no set-up wizard and
+    // reads nothing of the machine's.
+    const std::string config = home + "/i3.config";
+    return {
+        {"i3", "-c", config}, env, {config, "# i3 config file (v4)\nfont pango:DejaVu Sans 8\n"}};
+  }
+  return {{name}, env};
+}
+
 // ---- the two modes ----
 
 int run_play(const std::string& manager, const std::string& scale_text,
              const std::string& game_path, const std::string& reference_tool,
              const std::string& report_path, const std::string& shots, bool with_story,
-             bool disturb = false) {
+             const std::string& mode = "play") {
   const std::string name = manager + " x" + scale_text;
   if (!in_path("Xvfb")) {
     std::printf("%s: skipped, Xvfb is not installed (apt-get install xvfb)\n", name.c_str());
     return kSkipped;
   }
-  if (!in_path(manager)) {
-    std::fprintf(stderr,
-                 "%s: FAILED: the window manager %s is not installed (apt-get install %s)\n",
-                 name.c_str(), manager.c_str(), manager.c_str());
-    return 1;
-  }
+  const std::map<std::string, std::string> package = {{"kwin_x11", "kwin-x11 breeze"},
+                                                      {"i3", "i3-wm"}};
+  for (const std::string& tool : {manager_command(manager, "").argv[0], manager})
+    if (!in_path(tool)) {
+      const auto p = package.find(tool);
+      std::fprintf(stderr, "%s: FAILED: %s is not installed (apt-get install %s)\n", name.c_str(),
+                   tool.c_str(),
+                   tool == "dbus-run-session" ? "dbus-daemon"
+                   : p != package.end()       ? p->second.c_str()
+                                              : tool.c_str());
+      return 1;
+    }
   const double scale = std::stod(scale_text);
   const auto start = Clock::now();
   Report report;
@@ -948,7 +1239,7 @@ int run_play(const std::string& manager, const std::string& scale_text,
   std::filesystem::remove_all(shots, ignored);
   std::filesystem::create_directories(shots + "/reference", ignored);
   try {
-    if (!disturb) {
+    if (mode == "play") {
       Child ref({reference_tool, shots + "/reference"}, -1, -1,
                 {{"QT_QPA_PLATFORM", "offscreen"}, {"QT_SCALE_FACTOR", scale_text}});
       const auto status = ref.wait_for_exit(60);
@@ -961,13 +1252,14 @@ int run_play(const std::string& manager, const std::string& scale_text,
     set_game_environment(server.display(), runtime);
     setenv("QT_SCALE_FACTOR", scale_text.c_str(), 1);
     WmDisplay x(server.display());
-    const auto wm =
-        start_child({manager}, shots + "/" + manager + ".log", {{"HOME", runtime.path()}});
+    const Manager how = manager_command(manager, runtime.path());
+    if (!how.config.first.empty()) std::ofstream(how.config.first) << how.config.second;
+    const auto wm = start_child(how.argv, shots + "/" + manager + ".log", how.env);
     const auto wm_start = Clock::now();
     while (x.manager().empty()) {
       if (wm->poll()) throw std::runtime_error(manager + " " + describe_status(*wm->poll()));
-      if (seconds_since(wm_start) > 20)
-        throw std::runtime_error(manager + " did not start in 20 s");
+      if (seconds_since(wm_start) > 30)
+        throw std::runtime_error(manager + " did not start in 30 s");
       pause_ms(50);
     }
     if (!x.manager_frames_new_windows(20000))
@@ -975,7 +1267,10 @@ int run_play(const std::string& manager, const std::string& scale_text,
     Child game({game_path});
     Player player(x, manager, game, scale, report, shots, shots + "/reference");
     try {
-      disturb ? disturbed(player) : play(player, with_story);
+      mode == "disturb" ? disturbed(player)
+      : mode == "tile"  ? tiled(player)
+                        : play(player, with_story);
+      if (mode == "play") refused_transients(shots + "/" + manager + ".log", report);
       report.write(report_path);
       std::printf("%s: a whole game played in %.1f s\n", name.c_str(), seconds_since(start));
       return 0;
@@ -1026,12 +1321,13 @@ int main(int argc, char** argv) {
   if (args.size() >= 7 && args[0] == "play")
     return run_play(args[1], args[2], args[3], args[4], args[5], args[6],
                     args.size() > 7 && args[7] == "story");
-  if (args.size() == 5 && args[0] == "disturb")
-    return run_play(args[1], "1", args[2], "", args[3], args[4], false, true);
+  if (args.size() == 5 && (args[0] == "disturb" || args[0] == "tile"))
+    return run_play(args[1], "1", args[2], "", args[3], args[4], false, args[0]);
   if (args.size() == 3 && args[0] == "verdict") return run_verdict(args[1], args[2]);
   std::fprintf(stderr,
                "usage: wm_game play WM SCALE GAME REFERENCE REPORT SHOTS_DIR [story]\n"
                "       wm_game disturb WM GAME REPORT SHOTS_DIR\n"
+               "       wm_game tile i3 GAME REPORT SHOTS_DIR\n"
                "       wm_game verdict REPORT PROPERTY\n");
   return 2;
 }

@@ -76,6 +76,7 @@ void Canvas::resize(int width, int height, double ratio, tk::Color background) {
 void Canvas::clear(tk::Color background) {
   background_ = background;
   pending_.clear();
+  ink_ = QRect();
   if (!image_.isNull()) image_.fill(rgb(background));
 }
 
@@ -125,10 +126,18 @@ void Canvas::render(const Text& t) const {
   // drawText(QPoint) places the baseline; the game gives the top-left corner.
   const QFontMetrics m = p.fontMetrics();
   const QStringList lines = with_line_breaks(t.text).split(QLatin1Char('\n'));
-  for (qsizetype i = 0; i < lines.size(); ++i)
-    p.drawText(
-        QPoint(t.top_left.x, t.top_left.y + m.ascent() + static_cast<int>(i) * m.lineSpacing()),
-        lines[i]);
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QPoint baseline(t.top_left.x,
+                          t.top_left.y + m.ascent() + static_cast<int>(i) * m.lineSpacing());
+    p.drawText(baseline, lines[i]);
+    // The glyphs' outlines in whole pixels, antialiased edges included.
+    if (!lines[i].isEmpty()) ink_ |= m.tightBoundingRect(lines[i]).translated(baseline);
+  }
+}
+
+QRect Canvas::printed_ink() const {
+  if (!pending_.empty()) drawn();
+  return ink_;
 }
 
 // Pixel by pixel like the drawings, so a 32 x 32 image stays crisp at 150 %

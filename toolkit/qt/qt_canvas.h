@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <string>
 
 #include "toolkit/toolkit.h"
@@ -33,7 +34,11 @@ class Canvas {
   void box(tk::Point a, tk::Point b, tk::Color c);
   void text(tk::Point top_left, const std::string& text, const tk::Font& font, tk::Color c);
   void draw_image(const QImage& picture);  // at the top left, logical size
-  tk::Color pixel(int x, int y) const;     // logical; black outside
+  // The logical pixels that the text printed since the last clear may cover,
+  // antialiased fringes included; empty when none was printed. Renders what
+  // waits, so that it is known from the faces themselves.
+  QRect printed_ink() const;
+  tk::Color pixel(int x, int y) const;  // logical; black outside
 
   // The logical rectangle that a drawing from a to b (a line, a box or a
   // filled box) may have changed, a pixel wider each way for the rounding of
@@ -56,6 +61,7 @@ class Canvas {
   tk::Color background_;
   mutable QImage image_;
   mutable std::vector<Text> pending_;  // printed, not yet rendered, in order
+  mutable QRect ink_;                  // of the texts rendered since the last clear
 };
 
 // Whatever holds a canvas: picture areas and windows.

@@ -1,7 +1,9 @@
 #include "toolkit/qt/qt_frame.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -12,6 +14,10 @@ namespace qtk {
 namespace {
 
 constexpr Qt::WindowStates sized_by_platform = Qt::WindowMaximized | Qt::WindowFullScreen;
+// A manager gives no focus to a window it has not mapped again yet: asked
+// every 100 ms, for two seconds at most.
+constexpr int kFocusTries = 20;
+constexpr int kFocusUnheard = 8;
 
 }  // namespace
 
@@ -62,6 +68,9 @@ bool FrameKeeper::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::WindowStateChange:
       state_changed();
       break;
+    case QEvent::WindowActivate:
+      modal_back();
+      break;
     case QEvent::Resize:
       resized();
       break;
@@ -92,7 +101,37 @@ void FrameKeeper::state_changed() {
     // the size it was given.
     if (now & sized_by_platform) restoring_ = !size_.isEmpty();
     window_.setWindowState(now & ~refused);
+    // The minimize took the focus with it, and a manager that maps the
+    // window again gives it none (KWin): keys would reach nothing.
+    if (now & Qt::WindowMinimized) take_focus(&window_, kFocusTries);
   });
+}
+
+// A window activated while the box that blocks it is minimized (a manager
+// that minimized the box alone, or with its owner and brought back only the
+// owner) brings the box back: the player has nothing else to answer.
+void FrameKeeper::modal_back() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == &window_ || !modal->isVisible()) return;
+  if (!(modal->windowState() & Qt::WindowMinimized)) return;
+  bring_back(modal);
+}
+
+void take_focus(QWidget* window, int tries) {
+  if (tries <= 0 || !window || !window->isVisible()) return;
+  // Qt hears of a lost focus a few hundred milliseconds late, and calls the
+  // window active until then: it is asked regardless for the first tries.
+  if (tries <= kFocusTries - kFocusUnheard && window->isActiveWindow()) return;
+  window->raise();
+  window->activateWindow();
+  QTimer::singleShot(100, window,
+                     [w = QPointer<QWidget>(window), tries] { take_focus(w, tries - 1); });
+}
+
+void bring_back(QWidget* window) {
+  if (!window || !window->isVisible() || !(window->windowState() & Qt::WindowMinimized)) return;
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  take_focus(window, kFocusTries);
 }
 
 void FrameKeeper::resized() {

@@ -34,6 +34,7 @@ class FrameKeeper : public QObject {
   void state_changed();
   void resized();
   bool drawn_by_qt() const;  // the frame, by Qt's Wayland decoration
+  void modal_back();
 
   QWidget& window_;
   FrameRules rules_;
@@ -44,5 +45,12 @@ class FrameKeeper : public QObject {
 
 // Whether windows are Wayland surfaces (Qt decorates them itself).
 bool on_wayland();
+
+// Puts a window back on screen and gives it the focus if a manager has
+// minimized it: the owner of a box that has just been answered, which some
+// managers leave minimized when the player minimized it under its box.
+void bring_back(QWidget* window);
+// Raises the window and asks for the focus until it has it, `tries` times.
+void take_focus(QWidget* window, int tries);
 
 }  // namespace qtk

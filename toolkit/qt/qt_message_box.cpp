@@ -67,6 +67,7 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
   keep_centred(*box, owner);
   box->exec();
   if (!box) return buttons == tk::Buttons::ok ? tk::vbOK : tk::vbNo;
+  bring_back(owner);
   give_focus_back(owner, box);
   const std::unique_ptr<QMessageBox> done(box.data());
   if (buttons == tk::Buttons::ok) return tk::vbOK;

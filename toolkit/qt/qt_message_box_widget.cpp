@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "toolkit/qt/qt_placement.h"
+
 namespace qtk {
 
 bool MessageBoxWidget::event(QEvent* e) {
@@ -14,19 +16,23 @@ bool MessageBoxWidget::event(QEvent* e) {
   return done;
 }
 
-// Qt sizes the box here, wrapped, and places it by that size: once unwrapped
-// it is placed again round the same centre, on the screen.
+// Qt sizes the box here, wrapped, and places it by that size, with a frame
+// of its own guessing. Once unwrapped it goes where it belongs before it is
+// mapped, centred on its owner with the frame the owner has (one manager
+// frames both): a busy manager (mutter) may place a window by the position
+// it was mapped at after it has taken the moves that centred it.
 void MessageBoxWidget::showEvent(QShowEvent* e) {
   QMessageBox::showEvent(e);
-  const QPoint centre = geometry().center();
   rewrapped();
-  QRect placed(QPoint(), size());
-  placed.moveCenter(centre);
-  const QRect area = screen()->availableGeometry();
-  placed.moveLeft(
-      std::max(area.left(), std::min(placed.left(), area.right() - placed.width() + 1)));
-  placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() - placed.height() + 1)));
-  move(placed.topLeft());
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  QMargins frame;
+  if (owner && owner->isVisible()) {
+    const QRect outer = frame_rect(*owner), client = owner->geometry();
+    frame = QMargins(client.left() - outer.left(), client.top() - outer.top(),
+                     outer.right() - client.right(), outer.bottom() - client.bottom());
+  }
+  const QSize outer = size().grownBy(frame);
+  move(centred(*this, outer, owner) + QPoint(frame.left(), frame.top()));
 }
 
 void MessageBoxWidget::changeEvent(QEvent* e) {

@@ -176,8 +176,18 @@ QSize Window::least_client() const {
   return least;
 }
 
+QSize client_area(QSize outer, QSize frame, QSize least, QRect ink) {
+  QSize client = (outer - frame).expandedTo(least);
+  if (ink.isEmpty()) return client;
+  return client.expandedTo(
+      QSize(std::min(ink.right() + 1, outer.width()), std::min(ink.bottom() + 1, outer.height())));
+}
+
 void Window::apply_size() {
-  client_ = (outer_ - frame_).expandedTo(least_client());
+  // The printed text's extent is asked only where a frame takes room: it
+  // renders the text, and a window with no frame shows it whole anyway.
+  const QRect ink = frame_.isNull() ? QRect() : canvas_.printed_ink();
+  client_ = client_area(outer_, frame_, least_client(), ink);
   widget_->setFixedSize(client_);
   // Qt asks the window manager for sizes in steps of one logical pixel,
   // two device pixels at 150 %, counted from the base size: from zero, an
@@ -202,6 +212,14 @@ void Window::keep_size() {
   // Wayland compositor ends a client that does not); the frame keeper puts
   // the state back, and the size follows.
   if (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  // A manager that gives a window it frames another size (i3 tiling it) goes
+  // on giving it: Qt would believe the size it asked for while the server
+  // holds the manager's, and leave the rest unpainted on every exposure.
+  // The window takes the size; the drawing stays at the top left. (Asked of
+  // the window now: the tiling may come before the frame was first seen.)
+  if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (const QWindow* handle = widget_->windowHandle(); handle && !handle->frameMargins().isNull())
+      return;
   if (widget_->size() == client_) {
     undone_resizes_ = 0;
     return;
@@ -274,6 +292,12 @@ void Window::show(bool modal, tk::Window* owner) {
   // The owner as transient parent: Wayland centres a modal window on it and
   // window managers keep it above the owner and off the taskbar.
   const bool made_now = !widget_->testAttribute(Qt::WA_WState_Created);
+  // Qt makes a dialog with no transient parent transient for its hidden
+  // client leader; mutter calls that invalid at every map and then puts the
+  // window in the taskbar. A window with no owner is a plain one: its Motif
+  // hints still leave out the boxes it has none of.
+  if (made_now && !o && widget_->windowType() == Qt::Dialog)
+    widget_->setWindowFlags((widget_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
   widget_->winId();
   if (QWindow* handle = widget_->windowHandle())
     handle->setTransientParent(modal && o ? o->widget_->windowHandle() : nullptr);
@@ -297,7 +321,10 @@ void Window::show(bool modal, tk::Window* owner) {
 void Window::hide() {
   if (shown_last == this) shown_last = nullptr;
   widget_->hide();
-  if (modal_loop_) modal_loop_->quit();
+  if (modal_loop_) {
+    bring_back(placed_on_);
+    modal_loop_->quit();
+  }
 }
 
 bool Window::shown() const { return widget_->isVisible(); }

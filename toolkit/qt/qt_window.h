@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <memory>
@@ -19,6 +20,11 @@
 namespace qtk {
 
 class Window;
+
+// The client area of a window of outer size `outer` in a frame of `frame`:
+// what the outer size leaves, never less than `least`, and taller or wider
+// where a frame would cut the ink of printed text that the outer size holds.
+QSize client_area(QSize outer, QSize frame, QSize least, QRect ink);
 
 class WindowWidget : public QWidget {
  public:
