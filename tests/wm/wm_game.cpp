@@ -906,7 +906,7 @@ void minimize_and_back(Player& p, const Managed& w, const Managed* owner,
   const bool focus = returned && focused(p, w, kLookTimeout);
   p.report().add("minimized", label, returned && focus,
                  fmt("%s; back: %s, with the focus: %s",
-                     owner_went ? "minimized with its owner" : "not minimized alone",
+                     owner_went ? "minimized with its owner" : "minimized alone",
                      returned ? "yes" : "no", focus ? "yes" : "no"));
 }
 
