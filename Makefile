@@ -15,8 +15,9 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Debian packages: build tools, Qt, the fonts the game asks for, what the
 # tests of the real program drive it with (the window managers they start:
 # openbox, metacity, and GNOME's, KDE's with its Breeze frames, Xfce's and i3;
-# the Wayland compositors, and the keys, mouse and screenshots they take under
-# sway; and the screen reader bus they read it through), what checks the package
+# the Wayland compositors weston, sway and KWin, and the keys, mouse, window
+# lists and screenshots the tests take under them; and the screen reader bus
+# they read it through), what checks the package
 # (lintian, the manual page's renderers, readelf), and what the benchmarks
 # need (damage events, a session bus, callgrind).
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-dev libx11-dev libxtst-dev \
@@ -24,7 +25,7 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-d
   fonts-ipafont-gothic fonts-liberation fonts-dejavu-core \
   xvfb xauth xdotool x11-apps x11-utils imagemagick openbox metacity weston sway grim wtype \
   libwayland-dev libwayland-bin \
-  mutter kwin-x11 breeze xfwm4 i3-wm \
+  mutter kwin-x11 breeze xfwm4 i3-wm kwin-wayland plasma-wayland-protocols libglib2.0-bin \
   python3 desktop-file-utils appstream dpkg-dev file lintian groff-base man-db binutils clang-format \
   dbus valgrind at-spi2-core dbus-daemon python3-pyatspi
 

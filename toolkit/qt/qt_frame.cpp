@@ -18,6 +18,8 @@ constexpr Qt::WindowStates sized_by_platform = Qt::WindowMaximized | Qt::WindowF
 // every 100 ms, for two seconds at most.
 constexpr int kFocusTries = 20;
 constexpr int kFocusUnheard = 8;
+// Set on a Wayland window once it has had the keyboard since it was shown.
+constexpr const char* had_keyboard = "pennavel_had_keyboard";
 
 }  // namespace
 
@@ -69,6 +71,7 @@ bool FrameKeeper::eventFilter(QObject* watched, QEvent* e) {
       state_changed();
       break;
     case QEvent::WindowActivate:
+      if (on_wayland()) window_.setProperty(had_keyboard, true);
       modal_back();
       break;
     case QEvent::Resize:
@@ -82,7 +85,9 @@ bool FrameKeeper::eventFilter(QObject* watched, QEvent* e) {
 
 void FrameKeeper::before_map() {
   if (on_wayland()) {
+    window_.setProperty(had_keyboard, false);
     QTimer::singleShot(0, this, [this] { fixed(); });
+    watch_minimize();
     return;
   }
   if (!rules_.taskbar && QGuiApplication::platformName() == QLatin1String("xcb"))
@@ -92,7 +97,8 @@ void FrameKeeper::before_map() {
 // Queued: the platform is still in the middle of the change when it reports it.
 void FrameKeeper::state_changed() {
   Qt::WindowStates refused = sized_by_platform;
-  if (!rules_.minimize_box) refused |= Qt::WindowMinimized;
+  // A Wayland client cannot undo a minimize (see watch_minimize).
+  if (!rules_.minimize_box && !on_wayland()) refused |= Qt::WindowMinimized;
   if (!(window_.windowState() & refused)) return;
   QTimer::singleShot(0, this, [this, refused] {
     const Qt::WindowStates now = window_.windowState();
@@ -110,11 +116,41 @@ void FrameKeeper::state_changed() {
 // A window activated while the box that blocks it is minimized (a manager
 // that minimized the box alone, or with its owner and brought back only the
 // owner) brings the box back: the player has nothing else to answer.
+// A Wayland compositor tells a client nothing of a minimize it made itself
+// (KWin's, from its own frame or keys), and the protocol has no way back but
+// activation, which KWin and mutter answer by bringing the window back: a
+// blocked window that has the keyboard asks for its box to be activated.
+// Only a box that has had the keyboard itself: the owner may hear of the
+// keyboard it had before the box was mapped after the box is shown, and a
+// compositor such as sway marks a window urgent for a request it need not.
 void FrameKeeper::modal_back() {
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal || modal == &window_ || !modal->isVisible()) return;
+  if (on_wayland()) {
+    if (modal->property(had_keyboard).toBool()) modal->activateWindow();
+    return;
+  }
   if (!(modal->windowState() & Qt::WindowMinimized)) return;
   bring_back(modal);
+}
+
+// Qt's own Wayland frame offers minimizing on every window, and a window so
+// minimized cannot be brought back by the client: it is asked for once, the
+// platform then reports the normal state again. A window with no minimize box
+// is made anew at once instead, as its own new surface, which the compositor
+// shows; hidden and shown again, it stays the same window for the game.
+void FrameKeeper::watch_minimize() {
+  QWindow* handle = window_.windowHandle();
+  if (rules_.minimize_box || !handle || watched_ == handle) return;
+  watched_ = handle;
+  connect(handle, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+    if (state != Qt::WindowMinimized) return;
+    QTimer::singleShot(0, this, [this] {
+      if (!window_.isVisible()) return;
+      window_.hide();
+      window_.show();
+    });
+  });
 }
 
 void take_focus(QWidget* window, int tries) {

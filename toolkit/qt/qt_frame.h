@@ -10,6 +10,7 @@
 #include <QSize>
 
 class QWidget;
+class QWindow;
 
 namespace qtk {
 
@@ -35,12 +36,14 @@ class FrameKeeper : public QObject {
   void resized();
   bool drawn_by_qt() const;  // the frame, by Qt's Wayland decoration
   void modal_back();
+  void watch_minimize();
 
   QWidget& window_;
   FrameRules rules_;
   QSize size_;              // the fixed size where the platform must not hold the window to it
   bool restoring_ = false;  // asked to leave maximized or full screen, not yet back
   bool painted_ = false;    // shown at least once
+  const QWindow* watched_ = nullptr;  // whose minimizing is answered
 };
 
 // Whether windows are Wayland surfaces (Qt decorates them itself).

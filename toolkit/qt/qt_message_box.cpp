@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
@@ -65,7 +66,15 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
   // Qt centres the box before the manager has framed it and before it has
   // grown to its text.
   keep_centred(*box, owner);
-  box->exec();
+  // A loop of its own rather than QDialog::exec, which ends when the box is
+  // hidden: a box minimized by Qt's Wayland frame is hidden and shown again
+  // to come back (see FrameKeeper), and must still wait for its answer.
+  box->setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
+  QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+  box->show();
+  loop.exec(QEventLoop::DialogExec);
   if (!box) return buttons == tk::Buttons::ok ? tk::vbOK : tk::vbNo;
   bring_back(owner);
   give_focus_back(owner, box);
