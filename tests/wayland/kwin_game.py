@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """A whole game of the real program as a native Wayland client of KWin.
 
-    kwin_game.py PROGRAM KWIN_INPUT
+    kwin_game.py PROGRAM KWIN_INPUT SCALE
 
-KWin runs on its virtual backend, on a session bus, a runtime folder and
+KWin runs on its virtual backend at output scale SCALE, on a session bus, a runtime folder and
 settings of its own, from a plain copy of its binary (the installed one
 carries a file capability, and the loader then ignores the environment).
 The game is played by keys, and the title clicked, through KWin's fake input,
 which KWin grants to KWIN_INPUT by a desktop file naming it; the windows are
 read by KWin scripts, which print them to KWin's log. For every window:
-  - it is at its design size (its buffer: KWin draws the frame), and KWin
-    offers no maximizing;
+  - it is at its design size in logical pixels (its buffer: KWin draws the
+    frame), and KWin offers no maximizing;
   - a box or scene has its owner as transient parent; the title window and
     the board have none;
   - it never asks for attention;
@@ -24,6 +24,7 @@ Exit 77: a tool is missing.
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -81,7 +82,7 @@ def wait_for(what, test, timeout=WINDOW_TIMEOUT, every=0.2):
 
 
 class Kwin:
-    def __init__(self, work, kwin_input):
+    def __init__(self, work, kwin_input, scale):
         self.work = work
         self.scripts = 0
         for d in ("run", "share/applications", "config", "cache", "bin"):
@@ -108,7 +109,7 @@ class Kwin:
         with open(self.log_path, "w") as log:
             self.kwin = subprocess.Popen(
                 [binary, "--virtual", "--socket", self.socket, "--width", "1280", "--height", "1024",
-                 "--no-lockscreen", "--no-global-shortcuts"],
+                 "--scale", scale, "--no-lockscreen", "--no-global-shortcuts"],
                 stdout=log, stderr=subprocess.STDOUT, env=self.env)
         wait_for("KWin's socket", lambda: os.path.exists(os.path.join(work, "run", self.socket)), 30)
         wait_for("KWin's scripting", lambda: self.gdbus("org.kde.kwin.Scripting.isScriptLoaded", "none"), 30)
@@ -152,11 +153,12 @@ class Kwin:
 
 
 class Game:
-    def __init__(self, kwin, program, kwin_input):
+    def __init__(self, kwin, program, kwin_input, scale):
         self.kwin = kwin
+        self.scale = int(scale)
         self.seen = set()
         self.err_path = os.path.join(kwin.work, "game.log")
-        env = dict(kwin.env, QT_QPA_PLATFORM="wayland")
+        env = dict(kwin.env, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
         with open(self.err_path, "w") as err:
             self.proc = subprocess.Popen([program], stdout=err, stderr=subprocess.STDOUT, env=env)
         self.input = subprocess.Popen([kwin_input], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -272,7 +274,19 @@ class Game:
             raise Failure("closing the title window did not end the program")
         if status != 0:
             raise Failure(f"the program ended with status {status}")
+        self.check_buffers()
         print("ok: a whole game under KWin; closing the title window ended the program")
+
+    def check_buffers(self):
+        """Every surface drawn at the output's scale (the client's protocol log)."""
+        with open(self.err_path, errors="replace") as f:
+            log = f.read()
+        scales = set(int(n) for n in re.findall(r"wl_surface@\d+\.set_buffer_scale\((\d+)\)", log))
+        if scales - {self.scale} or (self.scale != 1 and not scales):
+            raise Failure(f"buffers committed at scale {sorted(scales) or [1]}, not {self.scale}")
+        if "wl_display@1.error(" in log:
+            raise Failure("a protocol error")
+        print(f"ok: every buffer at scale {self.scale}")
 
     def stop(self):
         for p in (self.input, self.proc):
@@ -282,16 +296,17 @@ class Game:
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         print(__doc__)
         return 2
     need_tools()
-    program, kwin_input = (os.path.abspath(a) for a in sys.argv[1:])
+    program, kwin_input = (os.path.abspath(a) for a in sys.argv[1:3])
+    scale = sys.argv[3]
     work = tempfile.mkdtemp(prefix="kwin_game.")
     kwin = game = None
     try:
-        kwin = Kwin(work, kwin_input)
-        game = Game(kwin, program, kwin_input)
+        kwin = Kwin(work, kwin_input, scale)
+        game = Game(kwin, program, kwin_input, scale)
         game.play()
         return 0
     except Failure as e:
@@ -300,7 +315,7 @@ def main():
                            ("KWin", os.path.join(work, "kwin.log"))):
             if os.path.exists(path):
                 with open(path, errors="replace") as f:
-                    lines = [l for l in f if "@@pennavel" not in l]
+                    lines = [l for l in f if "@@pennavel" not in l and not l.startswith("[")]
                 print(f"--- {name}'s last lines:")
                 sys.stdout.writelines(lines[-15:])
         return 1
