@@ -25,7 +25,7 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-d
   fonts-ipafont-gothic fonts-liberation fonts-dejavu-core \
   xvfb xauth xdotool x11-apps x11-utils imagemagick openbox metacity weston sway grim wtype \
   libwayland-dev libwayland-bin \
-  mutter kwin-x11 breeze xfwm4 i3-wm kwin-wayland plasma-wayland-protocols libglib2.0-bin \
+  mutter kwin-x11 breeze xfwm4 i3-wm kwin-wayland plasma-wayland-protocols libglib2.0-bin python3-dbus \
   python3 desktop-file-utils appstream dpkg-dev file lintian groff-base man-db binutils clang-format \
   dbus valgrind at-spi2-core dbus-daemon python3-pyatspi
 

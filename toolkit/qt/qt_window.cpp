@@ -308,6 +308,11 @@ void Window::show(bool modal, tk::Window* owner) {
   background_on_map(*widget_, to_qt(canvas_.background()));
   background_pending_ = true;
   widget_->show();
+  // Where Qt draws the frame on Wayland, the frame is there once the window
+  // is shown: the client area shrinks to it before the compositor's first
+  // configure is read, or that is answered with the outer size as the
+  // window's geometry, which mutter calls invalid.
+  if (on_wayland()) fit_frame();
   // A window made just now is already above every other. A Wayland
   // compositor gives a new window the keyboard itself; asked to as well, a
   // compositor such as sway marks it urgent once a box has taken the keyboard
