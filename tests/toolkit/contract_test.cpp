@@ -237,6 +237,8 @@ TEST_F(Contract, unloading_itself_in_its_own_tick_then_showing_another_form_is_s
   EXPECT_FALSE(driver->ended());
   driver->wait(50);
   EXPECT_TRUE(b.loaded());
+  // Gone once its handler has returned: the board goes so at every game's end.
+  EXPECT_EQ(A::alive, 0) << "an unloaded form left alive after its handler returned";
 }
 
 TEST_F(Contract, the_program_ends_when_the_last_window_is_closed) {
