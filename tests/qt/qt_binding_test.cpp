@@ -910,12 +910,29 @@ TEST(NativeFrame, the_client_area_comes_nearest_to_the_outer_size_in_device_pixe
   }
 }
 
+// The owner is moved well off the screen's centre first, to a place whose left
+// and top differ, and is wider than high: a box centred on the screen, or by
+// the owner's top for its left, would show.
 TEST_F(QtBinding, modal_window_blocks_the_application_over_its_owner_and_centres_on_it) {
+  Probe::width = 240, Probe::height = 120;  // small enough for the screen at 200 %
   tk::Slot<Probe> owner, dialog;
   tk::Window& a = open(owner);
   QWidget* a_top = readback::widget(a);
   const QRect screen = a_top->screen()->availableGeometry();
   EXPECT_LE((a_top->frameGeometry().center() - screen.center()).manhattanLength(), 2);
+  // Moved as a player moves it: once it has stayed where it was placed, a move
+  // is its own. On a loaded machine the first moves may come too early.
+  const QPoint away = screen.topLeft() + QPoint(10, 40);
+  bool stays = false;
+  for (int attempt = 0; attempt < 40 && !stays; ++attempt) {
+    run_events(150);
+    a_top->move(away);
+    run_events(450);
+    stays = a_top->frameGeometry().topLeft() == away;
+  }
+  ASSERT_TRUE(stays) << "the owner did not stay where it was moved";
+  const QPoint owner_centre = a_top->frameGeometry().center();
+  ASSERT_GT((owner_centre - screen.center()).manhattanLength(), 100);
 
   Probe::design.frame = tk::Frame::dialog;
   Probe::width = 200, Probe::height = 100;
@@ -926,7 +943,9 @@ TEST_F(QtBinding, modal_window_blocks_the_application_over_its_owner_and_centres
     EXPECT_EQ(m.windowModality(), Qt::ApplicationModal);
     ASSERT_NE(m.windowHandle(), nullptr);
     EXPECT_EQ(m.windowHandle()->transientParent(), a_top->windowHandle());
-    EXPECT_LE((m.frameGeometry().center() - a_top->frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_LE((m.frameGeometry().center() - owner_centre).manhattanLength(), 2)
+        << "centred at " << m.frameGeometry().center().x() << "," << m.frameGeometry().center().y()
+        << ", the owner's centre is " << owner_centre.x() << "," << owner_centre.y();
     close_box(m);
   });
   tk::Lifecycle::dispatch(&a, [&] { dialog.show_modal(); });
