@@ -509,17 +509,26 @@ TEST_F(Contract, keys_go_to_the_window_until_a_picture_area_takes_the_focus) {
 }
 
 // Every button can be pressed from the keyboard, as a message box's can:
-// Return and Space press the focused one. Other keys go nowhere: a window's
-// own keys are for a window where no control has the focus.
+// Return and Space press the focused one. Other keys go nowhere, arrows
+// included: the focus stays on the button (the board's grid, which has taken
+// the focus before, must not take it from 憶えた！), and a window's own keys
+// are for a window where no control has the focus.
 TEST_F(Contract, return_and_space_press_the_focused_button_and_other_keys_reach_no_handler) {
   A::on_click = [](A&) { journal.push_back("click"); };
   run([&] { a.show(); });
   driver->wait(20);
   ASSERT_TRUE(a->Cmd.has_focus()) << "the window's first button takes the focus when shown";
-  for (const std::int16_t k : {tk::vbKeyReturn, tk::vbKeySpace,
-                               static_cast<std::int16_t>(tk::vbKey0 + 7), tk::vbKeyReturn})
+  run([&] {
+    a->Pic.set_focus();
+    a->Cmd.set_focus();
+  });
+  driver->wait(20);
+  for (const std::int16_t k :
+       {tk::vbKeyReturn, tk::vbKeySpace, static_cast<std::int16_t>(tk::vbKey0 + 7), tk::vbKeyRight,
+        tk::vbKeyDown, tk::vbKeyLeft, tk::vbKeyUp, tk::vbKeyReturn})
     driver->key(a->window(), k);
   EXPECT_EQ(journal, (std::vector<std::string>{"click", "click", "click"}));
+  EXPECT_TRUE(a->Cmd.has_focus());
 }
 
 // The board shows its button only once its window is up: the button takes the
