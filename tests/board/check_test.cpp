@@ -12,6 +12,15 @@ std::set<int> crossed_panels(const Form1& b) {
   return panels;
 }
 
+// The panels a screen reader hears crossed.
+std::set<int> crossed_by_name(const Form1& b) {
+  std::set<int> panels;
+  for (int i = 0; i < 25; ++i)
+    if (b.Panel.part_names()[static_cast<std::size_t>(i)].find("×") != std::string::npos)
+      panels.insert(i);
+  return panels;
+}
+
 TEST(Check, crosses_every_panel_painted_otherwise_than_the_target) {
   struct Row {
     std::string name;
@@ -97,6 +106,7 @@ TEST(Check, next_deal_draws_its_target_over_the_old_board_after_its_rule) {
     ++seen;
     EXPECT_TRUE(pixels_of(b.Panel) == old_board);
     EXPECT_EQ(crossed_panels(b), old_crosses);
+    EXPECT_EQ(crossed_by_name(b), old_crosses);
     EXPECT_EQ(b.P_Lv.caption(), "Level:2");
     EXPECT_FALSE(b.Timer1.enabled());
   };
@@ -111,6 +121,11 @@ TEST(Check, next_deal_draws_its_target_over_the_old_board_after_its_rule) {
   EXPECT_EQ(b.Label1.caption(), "10");
   EXPECT_TRUE(b.Cmd.visible());
   EXPECT_EQ(b.Cmd.caption(), "憶えた！(&M)");
+  // Readers hear the new board as it is shown: no cross of the last job's.
+  EXPECT_EQ(crossed_by_name(b), std::set<int>{});
+  f.inside_box = nullptr;
+  f.press_button();
+  EXPECT_EQ(crossed_by_name(b), std::set<int>{}) << "while painting";
 }
 
 }  // namespace

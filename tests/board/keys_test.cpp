@@ -1,5 +1,8 @@
 // The keyboard's rules on the board, beside the mouse's in input_test.cpp: a
 // key is the same pick or paint as a press, at another place.
+#include <array>
+#include <string>
+
 #include "board_fixture.h"
 
 namespace board_test {
@@ -136,16 +139,28 @@ TEST(Keys, keys_outside_painting_change_nothing) {
       });
 }
 
+// Where each panel is, as a reader names it, row by row: written out, so that
+// a row read for a column shows.
+const std::array<std::string, 25> places{
+    "1行1列", "1行2列", "1行3列", "1行4列", "1行5列", "2行1列", "2行2列", "2行3列", "2行4列",
+    "2行5列", "3行1列", "3行2列", "3行3列", "3行4列", "3行5列", "4行1列", "4行2列", "4行3列",
+    "4行4列", "4行5列", "5行1列", "5行2列", "5行3列", "5行4列", "5行5列"};
+const std::array<std::string, 7> colour_names{"白", "赤", "緑", "青", "水色", "マゼンタ", "黄"};
+
+// The name of panel i showing palette colour k, crossed or not.
+std::string heard_as(int i, int k, bool crossed = false) {
+  return places[static_cast<std::size_t>(i)] + " " + colour_names[static_cast<std::size_t>(k)] +
+         (crossed ? " ×" : "");
+}
+
 // What a reader is told: the colour a panel shows now, its cross, and the
 // colour picked, whether by mouse or keys.
 TEST(Keys, readers_hear_each_panel_change_and_the_picked_colour) {
   BoardFixture f;
   Form1& b = f.open();
   for (int i = 0; i < 25; ++i)
-    EXPECT_EQ(
-        b.Panel.part_names()[static_cast<std::size_t>(i)],
-        Form1::panel_name(
-            i, b.colour_name(palette[static_cast<std::size_t>(digit_at(b.target, i))]), false));
+    EXPECT_EQ(b.Panel.part_names()[static_cast<std::size_t>(i)],
+              heard_as(i, digit_at(b.target, i)));
   f.press_button();
   EXPECT_EQ(b.Panel.part_names()[6], "2行2列 白");
   const std::size_t told = f.h.told().size();
@@ -165,9 +180,7 @@ TEST(Keys, readers_hear_each_panel_change_and_the_picked_colour) {
   for (int i = 0; i < 25; ++i) {
     const auto at = static_cast<std::size_t>(i);
     const int shown = i == 6 ? 1 : 0;
-    EXPECT_EQ(b.Panel.part_names()[at],
-              Form1::panel_name(i, b.colour_name(palette[static_cast<std::size_t>(shown)]),
-                                digit_at(b.target, i) != shown));
+    EXPECT_EQ(b.Panel.part_names()[at], heard_as(i, shown, digit_at(b.target, i) != shown));
   }
 }
 

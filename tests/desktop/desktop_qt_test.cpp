@@ -332,6 +332,15 @@ TEST_F(Accessibility, the_board_names_its_counts_its_button_and_its_drawings) {
   EXPECT_EQ(last->columnIndex(), 3);
   EXPECT_EQ(part_names(readback::widget(f.Pal)),
             (QStringList{"白", "赤", "緑", "青", "水色", "マゼンタ", "黄"}));
+  // A reader walks a table by its cells and a list by its items.
+  for (const auto& [picture, role] :
+       {std::pair{&f.Panel, QAccessible::Cell}, std::pair{&f.Pal, QAccessible::ListItem}}) {
+    const std::vector<QAccessibleInterface*> each = parts(readback::widget(*picture));
+    EXPECT_EQ(each.size(), picture == &f.Panel ? 25u : 7u);
+    for (QAccessibleInterface* p : each)
+      EXPECT_EQ(p->role(), role) << picture->name() << ": "
+                                 << p->text(QAccessible::Name).toStdString();
+  }
 }
 
 TEST_F(Accessibility, the_results_window_reads_its_whole_page_and_names_its_button) {

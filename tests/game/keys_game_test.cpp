@@ -90,10 +90,19 @@ class Player {
       return;
     }
     h.key_down(b.window(), static_cast<std::int16_t>(tk::vbKey0 + k + 1));
-    while (b.focus_cell % 5 < i % 5) h.key_down(b.window(), tk::vbKeyRight);
-    while (b.focus_cell % 5 > i % 5) h.key_down(b.window(), tk::vbKeyLeft);
-    while (b.focus_cell / 5 < i / 5) h.key_down(b.window(), tk::vbKeyDown);
-    while (b.focus_cell / 5 > i / 5) h.key_down(b.window(), tk::vbKeyUp);
+    // Eight arrows reach any panel from any other. Arrows that go elsewhere
+    // fail the game here, once, instead of being pressed for ever.
+    for (int arrows = 0; arrows < 8 && b.focus_cell != i; ++arrows) {
+      const int across = i % 5 - b.focus_cell % 5, down = i / 5 - b.focus_cell / 5;
+      h.key_down(b.window(), across > 0   ? tk::vbKeyRight
+                             : across < 0 ? tk::vbKeyLeft
+                             : down > 0   ? tk::vbKeyDown
+                                          : tk::vbKeyUp);
+    }
+    if (b.focus_cell != i && !lost_) {
+      lost_ = true;
+      ADD_FAILURE() << "eight arrows towards panel " << i << " ended on panel " << b.focus_cell;
+    }
     h.key_down(b.window(), tk::vbKeySpace);
   }
 
@@ -109,6 +118,7 @@ class Player {
   }
 
   Hand hand_;
+  bool lost_ = false;
 };
 
 TEST(KeysGame, pays_what_the_mouse_game_pays_at_the_same_moments) {

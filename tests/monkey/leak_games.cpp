@@ -1,8 +1,14 @@
 // Whole games, one after another from the title window back to it, in one
-// process on one headless binding; the resident size after the first game
-// and after the last must differ by at most 1 MiB.
+// process on one headless binding. It fails when
+//   - a window outlives its form: after each game the binding must hold the
+//     windows of loaded forms only (a form unloaded inside a handler goes once
+//     the handler returns);
+//   - the heap in use, counted with the binding's logs emptied, grows from
+//     the end of the warm-up to the end by more than a few pages;
+//   - the resident size grows by more than 1 MiB over the same games;
+//   - the binding's logs keep more than they promise to.
 //
-//   leak_games [GAMES]      default 100
+//   leak_games [GAMES]      default 300, at least 20
 //
 // The games take turns: a perfect one, one failed at once, and one that
 // closes a results window by its close box before failing the third job.
@@ -10,6 +16,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +27,7 @@
 #include "payout/Form2.h"
 #include "story/Form3.h"
 #include "tests/support/headless_player.h"
+#include "toolkit/form.h"
 #include "toolkit/headless/headless.h"
 
 namespace {
@@ -29,19 +37,6 @@ long rss_kib() {
   long size = 0, resident = 0;
   statm >> size >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-std::size_t heap_of(const std::string& s) {
-  return s.capacity() > 15 ? s.capacity() + 1 : 0;  // short texts live inside the string
-}
-
-// What the binding keeps of every box it showed: a log that grows by design,
-// so it is not counted as the game's growth.
-long box_log_kib(const headless::Headless& h) {
-  std::size_t bytes = h.boxes().capacity() * sizeof(headless::BoxRecord);
-  for (const headless::BoxRecord& b : h.boxes())
-    bytes += heap_of(b.text) + heap_of(b.title) + heap_of(b.owner);
-  return static_cast<long>(bytes / 1024);
 }
 
 // Blocks in use, the large ones that malloc maps on their own included.
@@ -85,27 +80,47 @@ class Player {
   int style_ = 0, results_ = 0;
 };
 
+// Memory after the logs are emptied, with malloc's free pages given back, so
+// that neither a log nor freed memory can pass for the game's own.
+struct Memory {
+  long rss, heap;
+};
+Memory measure(headless::Headless& h) {
+  h.forget_logs();
+  malloc_trim(0);
+  return {rss_kib(), heap_kib()};
+}
+
+int fail(const char* what, int game) {
+  std::fprintf(stderr, "leak_games: %s (after game %d)\n", what, game);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int games = argc > 1 ? std::atoi(argv[1]) : 100;
-  long first = 0, first_heap = 0, first_log = 0;
+  const int games = std::max(20, argc > 1 ? std::atoi(argv[1]) : 300);
+  constexpr int warm_up = 10;
+  constexpr long heap_limit_kib = 64, rss_limit_kib = 1024;
   Player p;
+  Memory first{};
   for (int g = 1; g <= games; ++g) {
     p.game((g - 1) % 3);
-    if (g == 1) first = rss_kib(), first_heap = heap_kib(), first_log = box_log_kib(p.h);
+    if (p.h.windows().size() != static_cast<std::size_t>(tk::Lifecycle::loaded_count()))
+      return fail("a window outlived its form", g);
+    if (p.h.told().size() > 2 * headless::Headless::log_kept ||
+        p.h.boxes().size() > 2 * headless::Headless::log_kept)
+      return fail("the binding's logs keep more than they promise to", g);
+    if (g == warm_up) first = measure(p.h);
   }
-  const long last = rss_kib(), last_heap = heap_kib(), log = box_log_kib(p.h) - first_log;
-  const long growth = last - first - log;
+  const Memory last = measure(p.h);
+  const long heap = last.heap - first.heap, rss = last.rss - first.rss;
   std::printf(
-      "leak_games: headless, %d games: VmRSS %ld KiB after game 1, %ld KiB after game %d; "
-      "the binding's box log grew %ld KiB, which leaves %ld KiB of growth (at most 1024 "
-      "allowed); heap in use less the log grew %ld KiB\n",
-      games, first, last, games, log, growth, last_heap - first_heap - log);
+      "leak_games: headless, games %d to %d: heap in use %ld KiB to %ld KiB, growth %ld KiB "
+      "(at most %ld allowed); VmRSS %ld KiB to %ld KiB, growth %ld KiB (at most %ld allowed)\n",
+      warm_up, games, first.heap, last.heap, heap, heap_limit_kib, first.rss, last.rss, rss,
+      rss_limit_kib);
   p.h.close_box(forms::form3()->window());
-  if (!p.h.ended()) {
-    std::fprintf(stderr, "leak_games: the program did not end with its title window\n");
-    return 1;
-  }
-  return growth <= 1024 ? 0 : 1;
+  if (!p.h.ended()) return fail("the program did not end with its title window", games);
+  return heap <= heap_limit_kib && rss <= rss_limit_kib ? 0 : 1;
 }

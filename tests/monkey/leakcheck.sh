@@ -1,13 +1,16 @@
 #!/bin/sh
 # Memory over many games, in a build without sanitizers (their quarantine
-# makes the resident size meaningless):
-#   1. 100 whole games in one process on the headless binding, VmRSS after
-#      the first and the last;
-#   2. the real program under Xvfb, 100 quick games, VmRSS the same way;
+# makes the resident size meaningless); ctest runs the same checks shorter:
+#   1. 1000 whole games in one process on the headless binding: no window
+#      left after its form, the heap (the binding's logs emptied) and VmRSS
+#      after game 10 against the last;
+#   2. the real program under Xvfb, 100 quick games, its private resident
+#      memory after game 5 against the last;
 #   3. valgrind's memcheck on one whole headless game and on a short random
 #      play: no error, nothing lost.
-# Each step fails the script when growth passes 1 MiB or memcheck finds an
-# error. Takes about four minutes, most of it the real program's games.
+# Each step fails the script when growth passes its limit (1 MiB; 64 KiB for
+# the heap) or memcheck finds an error. Takes about four minutes, most of it
+# the real program's games.
 #
 #   tests/monkey/leakcheck.sh [BUILD_DIR]     default: build
 set -eu
@@ -19,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 status=0
 
-"$build/tests/monkey/leak_games" 100 || status=1
+"$build/tests/monkey/leak_games" 1000 || status=1
 "$build/tests/monkey/x11_soak" leak "$build/pennavel" --games 100 || status=1
 
 if command -v valgrind >/dev/null; then

@@ -5,10 +5,11 @@
 //                                                restarting the program whenever it ends;
 //                                                counts crashes and hangs
 //   x11_soak leak GAME [--games N]               N quick games (the first job failed at
-//                                                once), VmRSS after the first and the last
+//                                                once), private resident memory after
+//                                                the fifth and the last
 //
-// Exit status 0 when nothing crashed or hung (soak) or the resident size grew
-// by at most 1 MiB (leak); 1 otherwise; 77 when Xvfb is missing. The game's
+// Exit status 0 when nothing crashed or hung (soak) or the private resident
+// memory grew by at most 1 MiB (leak); 1 otherwise; 77 when Xvfb is missing. The game's
 // output goes to x11_soak-game.log in the current directory, and is kept as
 // x11_soak-crash-N.log or x11_soak-hang-N.log after a fault.
 
@@ -70,7 +71,10 @@ long status_kib(long pid, const std::string& field) {
   return -1;
 }
 
-long vm_rss_kib(long pid) { return status_kib(pid, "VmRSS"); }
+// The heap and other private memory: where whatever the game keeps lives. The
+// rest of the resident size is mapped files and the X server's image buffers,
+// which come and go by a few hundred KiB from game to game.
+long private_rss_kib(long pid) { return status_kib(pid, "RssAnon"); }
 
 // Where the resident memory lies: the heap and other private memory, mapped
 // files, shared memory (the X server's image buffers).
@@ -192,27 +196,28 @@ int leak(const std::string& game, int games) {
   TopWindow title = p.wait_for(Kind::title, 30);
   const long pid = s.probe.pid_of(title.id);
   if (pid <= 0) throw Failure("the title window names no process (_NET_WM_PID)");
+  // The first games fill what the later ones reuse (glyphs, Qt's caches).
+  const int warm_up = std::min(5, games);
   long first = 0, last = 0;
-  std::string curve, first_parts,
-      last_parts;  // the resident size along the way, to tell a leak from a warm-up
+  std::string curve, first_parts, last_parts;  // along the way, to tell a leak from a warm-up
   for (int g = 1; g <= games; ++g) {
     title = p.game(title);
-    last = vm_rss_kib(pid);
+    last = private_rss_kib(pid);
     last_parts = rss_parts(pid);
-    if (g == 1) first = last, first_parts = last_parts;
-    if (g == 1 || g == games || g % 10 == 0) curve += " " + std::to_string(last);
+    if (g == warm_up) first = last, first_parts = last_parts;
+    curve += " " + std::to_string(last);
   }
   s.x.close_box(title);
   const auto status = game_proc->wait_for_exit(10);
   const long growth = last - first;
   std::printf(
-      "leak: real program, %d quick games in %.0f s: VmRSS %ld KiB after game 1, %ld KiB "
-      "after game %d, growth %ld KiB (at most 1024 allowed); the program %s\n"
-      "  VmRSS in KiB after game 1, every tenth and the last:%s\n"
-      "  after game 1: %s; after game %d: %s\n",
-      games, since(start), first, last, games, growth,
-      status ? describe_status(*status).c_str() : "did not end", curve.c_str(), first_parts.c_str(),
-      games, last_parts.c_str());
+      "leak: real program, %d quick games in %.0f s: private resident memory %ld KiB after "
+      "game %d, %ld KiB after game %d, growth %ld KiB (at most 1024 allowed); the program %s\n"
+      "  private resident KiB after each game:%s\n"
+      "  after game %d: %s; after game %d: %s\n",
+      games, since(start), first, warm_up, last, games, growth,
+      status ? describe_status(*status).c_str() : "did not end", curve.c_str(), warm_up,
+      first_parts.c_str(), games, last_parts.c_str());
   return growth <= 1024 && status && *status == 0 ? 0 : 1;
 }
 

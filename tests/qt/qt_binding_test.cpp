@@ -666,6 +666,61 @@ TEST_F(QtBinding, return_enter_and_space_press_the_focused_button_once_a_press) 
   }
 }
 
+// The grid is played from either end of the keyboard: the keypad's Enter and
+// digits are the main keys' codes, and Return and Space act once a press.
+struct Grid : tk::Form {
+  Grid() : tk::Form(tk::WindowDesign{}) {
+    grid.move(10, 10, 100, 100);
+    grid.on_key_down = [this](std::int16_t key, std::int16_t shift) {
+      got.emplace_back(key, shift);
+    };
+  }
+  void Form_Load() override { window().set_outer_size_twips(300 * 15, 300 * 15); }
+  tk::Picture& grid = window().add_picture("grid");
+  std::vector<std::pair<std::int16_t, std::int16_t>> got;
+};
+
+TEST_F(QtBinding, a_picture_area_hands_on_keys_from_the_main_keys_and_the_keypad_alike) {
+  using Got = std::vector<std::pair<std::int16_t, std::int16_t>>;
+  struct Row {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    bool auto_repeat;
+    Got want;
+  };
+  const auto seven = static_cast<std::int16_t>(tk::vbKey0 + 7);
+  const std::vector<Row> rows{
+      {"Return", Qt::Key_Return, {}, false, {{tk::vbKeyReturn, 0}}},
+      {"Enter on the keypad", Qt::Key_Enter, Qt::KeypadModifier, false, {{tk::vbKeyReturn, 0}}},
+      {"Space", Qt::Key_Space, {}, false, {{tk::vbKeySpace, 0}}},
+      {"7 on the main row", Qt::Key_7, {}, false, {{seven, 0}}},
+      {"7 on the keypad", Qt::Key_7, Qt::KeypadModifier, false, {{seven, 0}}},
+      {"left on the keypad", Qt::Key_Left, Qt::KeypadModifier, false, {{tk::vbKeyLeft, 0}}},
+      {"down with shift", Qt::Key_Down, Qt::ShiftModifier, false, {{tk::vbKeyDown, 1}}},
+      {"7 with alt", Qt::Key_7, Qt::AltModifier, false, {{seven, 4}}},
+      {"an arrow held down repeats", Qt::Key_Right, {}, true, {{tk::vbKeyRight, 0}}},
+      {"keypad Enter held down acts once", Qt::Key_Enter, Qt::KeypadModifier, true, {}},
+      {"Space held down acts once", Qt::Key_Space, {}, true, {}},
+      {"a letter is no key of the game", Qt::Key_A, {}, false, {}},
+  };
+  tk::Slot<Grid> slot;
+  tk::Lifecycle::dispatch(nullptr, [&] { slot.show(); });
+  QWidget* top = readback::widget(slot->window());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  QWidget* grid = readback::widget(slot->grid);
+  tk::Lifecycle::dispatch(nullptr, [&] { slot->grid.set_focus(); });
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    slot->got.clear();
+    QKeyEvent press(QEvent::KeyPress, row.key, row.mods, QString(), row.auto_repeat);
+    QApplication::sendEvent(grid, &press);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slot->got, row.want);
+  }
+}
+
 // The board shows its button only after its window has taken the focus; the
 // button takes it then, so that the keyboard reaches it.
 TEST_F(QtBinding, a_button_shown_in_a_window_with_no_focus_takes_it) {
@@ -855,12 +910,29 @@ TEST(NativeFrame, the_client_area_comes_nearest_to_the_outer_size_in_device_pixe
   }
 }
 
+// The owner is moved well off the screen's centre first, to a place whose left
+// and top differ, and is wider than high: a box centred on the screen, or by
+// the owner's top for its left, would show.
 TEST_F(QtBinding, modal_window_blocks_the_application_over_its_owner_and_centres_on_it) {
+  Probe::width = 240, Probe::height = 120;  // small enough for the screen at 200 %
   tk::Slot<Probe> owner, dialog;
   tk::Window& a = open(owner);
   QWidget* a_top = readback::widget(a);
   const QRect screen = a_top->screen()->availableGeometry();
   EXPECT_LE((a_top->frameGeometry().center() - screen.center()).manhattanLength(), 2);
+  // Moved as a player moves it: once it has stayed where it was placed, a move
+  // is its own. On a loaded machine the first moves may come too early.
+  const QPoint away = screen.topLeft() + QPoint(10, 40);
+  bool stays = false;
+  for (int attempt = 0; attempt < 40 && !stays; ++attempt) {
+    run_events(150);
+    a_top->move(away);
+    run_events(450);
+    stays = a_top->frameGeometry().topLeft() == away;
+  }
+  ASSERT_TRUE(stays) << "the owner did not stay where it was moved";
+  const QPoint owner_centre = a_top->frameGeometry().center();
+  ASSERT_GT((owner_centre - screen.center()).manhattanLength(), 100);
 
   Probe::design.frame = tk::Frame::dialog;
   Probe::width = 200, Probe::height = 100;
@@ -871,7 +943,9 @@ TEST_F(QtBinding, modal_window_blocks_the_application_over_its_owner_and_centres
     EXPECT_EQ(m.windowModality(), Qt::ApplicationModal);
     ASSERT_NE(m.windowHandle(), nullptr);
     EXPECT_EQ(m.windowHandle()->transientParent(), a_top->windowHandle());
-    EXPECT_LE((m.frameGeometry().center() - a_top->frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_LE((m.frameGeometry().center() - owner_centre).manhattanLength(), 2)
+        << "centred at " << m.frameGeometry().center().x() << "," << m.frameGeometry().center().y()
+        << ", the owner's centre is " << owner_centre.x() << "," << owner_centre.y();
     close_box(m);
   });
   tk::Lifecycle::dispatch(&a, [&] { dialog.show_modal(); });

@@ -237,6 +237,8 @@ TEST_F(Contract, unloading_itself_in_its_own_tick_then_showing_another_form_is_s
   EXPECT_FALSE(driver->ended());
   driver->wait(50);
   EXPECT_TRUE(b.loaded());
+  // Gone once its handler has returned: the board goes so at every game's end.
+  EXPECT_EQ(A::alive, 0) << "an unloaded form left alive after its handler returned";
 }
 
 TEST_F(Contract, the_program_ends_when_the_last_window_is_closed) {
@@ -294,6 +296,36 @@ TEST_F(Contract, enabling_a_timer_starts_a_fresh_interval) {
   ASSERT_TRUE(driver->wait_until([&] { return a->ticks >= 1; }, 5000));
   // The old interval would have ended 100 ms or less after the new start.
   EXPECT_GE(ticks_at[0] - enabled_at, 300 - slack_ms);
+}
+
+// Enabling a timer that is already on changes nothing: restarted, it would
+// stretch the second under way.
+TEST_F(Contract, enabling_an_enabled_timer_does_not_restart_it) {
+  run([&] { a.show(); });
+  a->Timer1.set_interval(300);
+  a->Timer1.set_enabled(true);
+  const double enabled_at = driver->now_ms();
+  // Enabled again every 50 ms: restarted each time, it would never tick.
+  while (a->ticks == 0 && driver->now_ms() - enabled_at < 1500) {
+    driver->wait(50);
+    a->Timer1.set_enabled(true);
+  }
+  EXPECT_GE(a->ticks, 1) << "no tick in " << driver->now_ms() - enabled_at << " ms";
+}
+
+// A new interval starts counting at once, whether the timer was on or not.
+TEST_F(Contract, a_new_interval_on_a_running_timer_starts_afresh) {
+  std::vector<double> ticks_at;
+  A::on_tick = [&](A&) { ticks_at.push_back(driver->now_ms()); };
+  run([&] { a.show(); });
+  a->Timer1.set_interval(200);
+  a->Timer1.set_enabled(true);
+  driver->wait(150);
+  a->Timer1.set_interval(300);
+  const double set_at = driver->now_ms();
+  ticks_at.clear();  // a loaded machine may have let the old interval end
+  ASSERT_TRUE(driver->wait_until([&] { return !ticks_at.empty(); }, 5000));
+  EXPECT_GE(ticks_at[0] - set_at, 300 - slack_ms);
 }
 
 TEST_F(Contract, a_timer_is_not_reentered_while_its_handler_waits_in_a_box) {
@@ -474,6 +506,44 @@ TEST_F(Contract, keys_go_to_the_window_until_a_picture_area_takes_the_focus) {
   EXPECT_EQ(journal,
             (std::vector<std::string>{"window key 13", "pic key 37", "pic key 38", "pic key 39",
                                       "pic key 40", "pic key 55", "pic key 32", "pic key 13"}));
+}
+
+// Every button can be pressed from the keyboard, as a message box's can:
+// Return and Space press the focused one. Other keys go nowhere, arrows
+// included: the focus stays on the button (the board's grid, which has taken
+// the focus before, must not take it from 憶えた！), and a window's own keys
+// are for a window where no control has the focus.
+TEST_F(Contract, return_and_space_press_the_focused_button_and_other_keys_reach_no_handler) {
+  A::on_click = [](A&) { journal.push_back("click"); };
+  run([&] { a.show(); });
+  driver->wait(20);
+  ASSERT_TRUE(a->Cmd.has_focus()) << "the window's first button takes the focus when shown";
+  run([&] {
+    a->Pic.set_focus();
+    a->Cmd.set_focus();
+  });
+  driver->wait(20);
+  for (const std::int16_t k :
+       {tk::vbKeyReturn, tk::vbKeySpace, static_cast<std::int16_t>(tk::vbKey0 + 7), tk::vbKeyRight,
+        tk::vbKeyDown, tk::vbKeyLeft, tk::vbKeyUp, tk::vbKeyReturn})
+    driver->key(a->window(), k);
+  EXPECT_EQ(journal, (std::vector<std::string>{"click", "click", "click"}));
+  EXPECT_TRUE(a->Cmd.has_focus());
+}
+
+// The board shows its button only once its window is up: the button takes the
+// focus then, if nothing has it, so that Return reaches it.
+TEST_F(Contract, a_button_shown_where_nothing_has_the_focus_takes_it) {
+  A::on_load = [](A& f) { f.Cmd.set_visible(false); };
+  A::on_click = [](A&) { journal.push_back("click"); };
+  run([&] { a.show(); });
+  driver->wait(20);
+  ASSERT_FALSE(a->Cmd.has_focus());
+  run([&] { a->Cmd.set_visible(true); });
+  driver->wait(20);
+  EXPECT_TRUE(a->Cmd.has_focus());
+  driver->key(a->window(), tk::vbKeySpace);
+  EXPECT_EQ(journal, std::vector<std::string>{"click"});
 }
 
 // Only while played with keys: a player who paints with the mouse never sees it.

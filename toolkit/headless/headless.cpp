@@ -296,6 +296,11 @@ tk::Color Headless::system_color(tk::SysColor which) const {
   return which == tk::SysColor::window ? tk::Color{255, 255, 255} : tk::Color{240, 240, 240};
 }
 
+void Headless::forget_logs() {
+  std::vector<BoxRecord>().swap(boxes_);
+  std::vector<ToldRecord>().swap(told_);
+}
+
 void Headless::remove_timer(TimerEntry* t) { std::erase(timers_, t); }
 void Headless::remove_window(Window* w) { std::erase(windows_, w); }
 
@@ -367,7 +372,7 @@ int Headless::message_box(const std::string& text, const std::string& title, tk:
       buttons == tk::Buttons::ok ? answer == tk::vbOK : answer == tk::vbYes || answer == tk::vbNo;
   if (!valid) fail("player gave answer " + std::to_string(answer) + " to box: " + text);
   r.answer = answer;
-  boxes_.push_back(r);
+  append(boxes_, std::move(r));
   return answer;
 }
 

@@ -85,9 +85,13 @@ class Headless : public tk::Platform {
   // Whether a screen would show the picture area's focus mark now.
   static bool focus_mark_shown(const tk::Picture& p);
 
-  // What has happened.
+  // What has happened. The logs of boxes and of what readers were told keep
+  // the last log_kept records at least: a long random play would grow them
+  // without end.
+  static constexpr std::size_t log_kept = 1024;
   bool ended() const { return ended_; }
   const std::vector<BoxRecord>& boxes() const { return boxes_; }
+  void forget_logs();                        // for counting memory with no log in it
   std::vector<tk::Window*> windows() const;  // live ones, in creation order
   std::vector<tk::Window*> shown_windows() const;
   // Outer size in pixels, as last set; client area equals it (no frame here).
@@ -115,11 +119,18 @@ class Headless : public tk::Platform {
   void add_window(Window* w) { windows_.push_back(w); }
   void remove_window(Window* w);
   std::uint64_t events() const { return events_; }
-  void tell(ToldRecord r) { told_.push_back(std::move(r)); }
+  void tell(ToldRecord r) { append(told_, std::move(r)); }
   const std::vector<ToldRecord>& told() const { return told_; }
 
  private:
   void pump();  // runs deferred work once no handler is running
+  // Keeps between log_kept and twice that many records: the older half goes
+  // at once, so that a record costs no more than a push on average.
+  template <class T>
+  static void append(std::vector<T>& records, T r) {
+    if (records.size() == 2 * log_kept) records.erase(records.begin(), records.begin() + log_kept);
+    records.push_back(std::move(r));
+  }
   void event(const std::function<void()>& fn);
 
   std::uint64_t clock_start_;

@@ -12,13 +12,24 @@ namespace qtk {
 // Outside a dialog a QPushButton leaves Return and Enter alone. They press it
 // at once, as a dialog's default button is pressed; a key held down presses
 // nothing more, or it would go on to the buttons that the press brings up.
+// Arrows stay on the button: Qt would move the focus on as Tab does, to the
+// board's grid while 憶えた！ waits for Return.
 void ButtonWidget::keyPressEvent(QKeyEvent* e) {
-  if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) {
-    QPushButton::keyPressEvent(e);
-    return;
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      e->accept();
+      if (!e->isAutoRepeat()) click();
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      e->ignore();
+      return;
+    default:
+      QPushButton::keyPressEvent(e);
   }
-  e->accept();
-  if (!e->isAutoRepeat()) click();
 }
 
 Button::Button(Window& owner, const std::string& name)

@@ -73,9 +73,12 @@ void WindowWidget::mouseReleaseEvent(QMouseEvent* e) {
   });
 }
 
-// Keys that no control of the window took.
+// Keys of a window where no control has the focus. A key that a focused
+// control passes on (a digit on a button) is no key of the window's.
 void WindowWidget::keyPressEvent(QKeyEvent* e) {
-  if (!hand_key(*e, key_code(*e), owner_, owner_.on_key_down)) QWidget::keyPressEvent(e);
+  const QWidget* focus = focusWidget();
+  if ((focus && focus != this) || !hand_key(*e, key_code(*e), owner_, owner_.on_key_down))
+    QWidget::keyPressEvent(e);
 }
 
 // The frame is known only once the window is mapped: at once on Wayland and
