@@ -190,7 +190,12 @@ void Window::apply_size() {
   // The printed text's extent is asked only where a frame takes room: it
   // renders the text, and a window with no frame shows it whole anyway.
   const QRect ink = frame_.isNull() ? QRect() : canvas_.printed_ink();
-  client_ = client_area(outer_, frame_, least_client(), ink);
+  const QSize client = client_area(outer_, frame_, least_client(), ink);
+  if (client != client_) {
+    given_up_ = client_;
+    undone_resizes_ = 0;
+  }
+  client_ = client;
   widget_->setFixedSize(client_);
   // Qt asks the window manager for sizes in steps of one logical pixel,
   // two device pixels at 150 %, counted from the base size: from zero, an
@@ -220,9 +225,12 @@ void Window::keep_size() {
   // holds the manager's, and leave the rest unpainted on every exposure.
   // The window takes the size; the drawing stays at the top left. (Asked of
   // the window now: the tiling may come before the frame was first seen.)
+  // Only the size the window has just given up is asked for again: a manager
+  // such as fluxbox may hold the window to it by the size hints it had, when
+  // the request for the new size overtakes the new hints.
   if (QGuiApplication::platformName() == QLatin1String("xcb"))
     if (const QWindow* handle = widget_->windowHandle(); handle && !handle->frameMargins().isNull())
-      return;
+      if (widget_->size() != given_up_ || given_up_ == client_) return;
   if (widget_->size() == client_) {
     undone_resizes_ = 0;
     return;

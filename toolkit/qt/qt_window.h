@@ -109,6 +109,7 @@ class Window : public tk::Window, public HasCanvas {
   // The client area the outer size and the frame give: the widget's fixed
   // size and the retained image's, whatever size the widget is pushed to.
   QSize client_{1, 1};
+  QSize given_up_;          // the client area before the last change of it
   int undone_resizes_ = 0;  // in a row, without the size coming back
   QPointer<QWidget> placed_on_;
   QEventLoop* modal_loop_ = nullptr;
