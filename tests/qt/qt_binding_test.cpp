@@ -125,6 +125,14 @@ TEST_F(QtBinding, message_box_has_japanese_buttons_no_icon_and_answers_as_a_japa
          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
        },
        tk::vbNo},
+      // How a box minimized by Qt's own Wayland frame comes back.
+      {"yes/no: hidden and shown again, it still waits for its answer", tk::Buttons::yes_no,
+       [](QMessageBox& b) {
+         b.hide();
+         b.show();
+         QTest::keyClick(&b, Qt::Key_Y, Qt::AltModifier);
+       },
+       tk::vbYes},
   };
   tk::Slot<Probe> owner;
   tk::Window& w = open(owner);
