@@ -58,9 +58,10 @@ int QtPlatform::run() {
 #if !defined(__SANITIZE_ADDRESS__)
   // Once the game is over nothing of it needs taking apart: its windows go
   // with the connection to the display, its memory with the process. Freeing
-  // every widget, face and image one by one cost a tenth of the CPU of a
-  // start-up and close. The sanitizer builds, which look for leaks at the
-  // exit, still take everything apart.
+  // every widget, face and image one by one cost 1.4 M instructions of the
+  // 55 M of a start-up and close (callgrind), about 3 % of its CPU. The
+  // sanitizer builds, which look for leaks at the exit, still take
+  // everything apart.
   std::fflush(nullptr);
   std::_Exit(status);
 #endif
