@@ -12,6 +12,7 @@
 // screen is then saved to SHOTS_DIR as a PPM image), 77 when Xvfb is missing.
 
 #include <X11/keysym.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -577,6 +578,9 @@ const std::map<std::string, int (*)(Player&)> kScenarios = {
 
 int main(int argc, char** argv) {
   XInitThreads();  // the frame watch reads the screen on a thread of its own
+  // An X server that goes away then shows as Xlib's line about it, not as a
+  // player killed without a word by a write to the closed connection.
+  signal(SIGPIPE, SIG_IGN);
   if (argc != 4 || !kScenarios.count(argv[1])) {
     std::fprintf(stderr, "usage: x11_player smoke|perfect|fail_first|frames GAME SHOTS_DIR\n");
     return 2;
