@@ -104,7 +104,7 @@ package: build
 # Benchmarks, in an optimised build of their own: every figure a ratio to a
 # baseline run side by side, with its 95 % interval; about eight minutes.
 # BENCH_ARGS=--quick takes fewer rounds and shorter windows (about a minute
-# and a half); names (startup memory idle timer latency sim) pick some of them.
+# and a half); names (startup memory frames idle timer latency sim) pick some of them.
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 .PHONY: bench

@@ -35,12 +35,40 @@ bool one_colour(XImage& image) {
   return true;
 }
 
+bool has_wm_state(Display* dpy, Window w, Atom wm_state) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(dpy, w, wm_state, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
+                     &data);
+  if (data) XFree(data);
+  return type != None;
+}
+
+// The client inside a frame a manager maps on the root: the first window
+// down from it that has WM_STATE; 0 if none has (no manager runs).
+Window client_in(Display* dpy, Window w, Atom wm_state, int depth = 0) {
+  if (has_wm_state(dpy, w, wm_state)) return w;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  Window found = 0;
+  if (depth < 4 && XQueryTree(dpy, w, &root, &parent, &children, &n))
+    for (unsigned int i = 0; i < n && !found; ++i)
+      found = client_in(dpy, children[i], wm_state, depth + 1);
+  if (children) XFree(children);
+  return found;
+}
+
 }  // namespace
 
 struct FrameWatch::Shown {
   std::string name;
-  int x = 0, y = 0, width = 0, height = 0;
-  bool complete = false;  // read once with more than one colour
+  Window client = 0;          // what is read: the window itself, or the client a manager framed
+  int x = 0, y = 0;           // the client's place on the root
+  int dx = 0, dy = 0;         // and its offset from the window mapped on the root
+  int width = 0, height = 0;  // the client's
+  bool complete = false;      // read once with more than one colour
   int blank_reads = 0;
   Clock::time_point first_blank{};
   double blank_ms = 0;
@@ -49,6 +77,8 @@ struct FrameWatch::Shown {
 FrameWatch::FrameWatch(const std::string& display) {
   dpy_ = XOpenDisplay(display.c_str());
   if (!dpy_) throw std::runtime_error("cannot open X display " + display);
+  // A window that goes while it is read fails the read; that read is dropped.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   int error_base = 0;
   if (!XDamageQueryExtension(dpy_, &damage_event_, &error_base)) {
     XCloseDisplay(dpy_);
@@ -78,6 +108,7 @@ void FrameWatch::run() {
   const int screen_w = DisplayWidth(dpy_, DefaultScreen(dpy_));
   const int screen_h = DisplayHeight(dpy_, DefaultScreen(dpy_));
   const Atom net_wm_name = XInternAtom(dpy_, "_NET_WM_NAME", False);
+  const Atom wm_state = XInternAtom(dpy_, "WM_STATE", False);
   std::map<Window, Shown> shown;
   std::deque<XEvent> queue;
   const auto pull = [&] {
@@ -118,10 +149,19 @@ void FrameWatch::run() {
                 bottom = std::min(screen_h, s.y + s.height);
       if (right <= left || bottom <= top) continue;
       XImage* image =
-          XGetImage(dpy_, id, left - s.x, top - s.y, static_cast<unsigned>(right - left),
+          XGetImage(dpy_, s.client, left - s.x, top - s.y, static_cast<unsigned>(right - left),
                     static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
       pull();
-      if (!image) continue;
+      if (!image) {
+        // A framed client resized inside its frame tells only the frame's
+        // listeners: its size is asked again for the next read.
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy_, s.client, &a)) {
+          s.width = a.width;
+          s.height = a.height;
+        }
+        continue;
+      }
       if (!changed(id)) {
         ++reads_;
         if (!one_colour(*image)) {
@@ -150,19 +190,29 @@ void FrameWatch::run() {
       if (e.type == damage_event_ + XDamageNotify) {
         damaged = true;
       } else if (e.type == MapNotify && e.xmap.event == root) {
-        XWindowAttributes a;
-        if (e.xmap.override_redirect || !XGetWindowAttributes(dpy_, e.xmap.window, &a)) continue;
-        std::string name = text_property(dpy_, e.xmap.window, net_wm_name);
-        if (name.empty()) name = text_property(dpy_, e.xmap.window, XA_WM_NAME);
-        shown[e.xmap.window] = Shown{name, a.x, a.y, a.width, a.height};
+        XWindowAttributes top, a;
+        if (e.xmap.override_redirect || !XGetWindowAttributes(dpy_, e.xmap.window, &top)) continue;
+        Window client = client_in(dpy_, e.xmap.window, wm_state);
+        if (!client) client = e.xmap.window;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!XGetWindowAttributes(dpy_, client, &a) ||
+            !XTranslateCoordinates(dpy_, client, root, 0, 0, &x, &y, &child))
+          continue;
+        std::string name = text_property(dpy_, client, net_wm_name);
+        if (name.empty()) name = text_property(dpy_, client, XA_WM_NAME);
+        shown[e.xmap.window] = Shown{name, client, x, y, x - top.x, y - top.y, a.width, a.height};
         ++showings_;
         damaged = true;
       } else if (e.type == ConfigureNotify && e.xconfigure.event == root) {
         if (const auto it = shown.find(e.xconfigure.window); it != shown.end()) {
-          it->second.x = e.xconfigure.x;
-          it->second.y = e.xconfigure.y;
-          it->second.width = e.xconfigure.width;
-          it->second.height = e.xconfigure.height;
+          Shown& w = it->second;
+          w.x = e.xconfigure.x + w.dx;
+          w.y = e.xconfigure.y + w.dy;
+          if (w.client == e.xconfigure.window) {
+            w.width = e.xconfigure.width;
+            w.height = e.xconfigure.height;
+          }
         }
       } else if (e.type == UnmapNotify && e.xunmap.event == root) {
         finish(e.xunmap.window);

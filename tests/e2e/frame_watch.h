@@ -2,8 +2,9 @@
 // game runs: after each change on screen (an XDamage report on the root) it
 // reads every mapped window's pixels, and counts the reads in which a window
 // shows nothing but one colour, its background without a line of its text.
-// It runs on a thread and a connection of its own, so that the reads follow
-// the screen while the player waits for windows.
+// Under a window manager it reads the client inside each frame. It runs on a
+// thread and a connection of its own, so that the reads follow the screen
+// while the player waits for windows.
 #pragma once
 
 #include <X11/Xlib.h>
