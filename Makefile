@@ -4,7 +4,8 @@
 # make package - build build/pennavel_<version>_<arch>.deb (then: sudo apt-get install ./build/pennavel_*.deb)
 # make monkey SEED=1 EVENTS=1000000 - random play of the whole game under ASan+UBSan
 # make soak MINUTES=10 SEED=1       - a random hand on the real program under Xvfb (ASan+UBSan)
-# make bench [BENCH_ARGS=--quick]   - start-up, memory, idle CPU, timer, input and simulation figures
+# make bench [BENCH_ARGS=--quick]   - start-up, memory, frames on screen, idle CPU, timer, input and
+#                                     simulation figures, with the goals' verdicts
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -104,7 +105,7 @@ package: build
 # Benchmarks, in an optimised build of their own: every figure a ratio to a
 # baseline run side by side, with its 95 % interval; about eight minutes.
 # BENCH_ARGS=--quick takes fewer rounds and shorter windows (about a minute
-# and a half); names (startup memory idle timer latency sim) pick some of them.
+# and a half); names (startup memory frames idle timer latency sim) pick some of them.
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 .PHONY: bench

@@ -5,19 +5,22 @@
 //
 //   bench_bare_window [--blink] [--panel] [--quit-after SECONDS]
 //
-// --blink: the label blinks every 500 ms, as the title's start prompt does.
+// --blink: the label blinks every 500 ms, as the title's start prompt does;
+//          only the label's rectangle is painted again, as in the game.
 // --panel: a 160 × 160 grid where the board's is; a press fills a 28 × 28
 //          square of the cell under it, in the next of six colours.
 // --quit-after: ends by itself after that long, for the memory figure.
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -29,7 +32,7 @@ struct Line {
 
 // The title's lines: top-left corner, size in pixels (points × 4/3), colour.
 const Line lines[] = {
-    {8, 240, 12, QColor(0, 0, 255), "(C) 2026 Quillmoor Works"},
+    {8, 240, 24, QColor(0, 0, 255), "(C) 2026 Quillmoor Works"},
     {16, 16, 16, QColor(0, 0, 128), "Quillmoor Epsiode 1"},
     {8, 64, 48, QColor(0, 128, 0), "Pennavel"},
     {240, 112, 24, QColor(255, 0, 0), "Version 1.00"},
@@ -45,15 +48,22 @@ QFont face(const char* family, int pixels) {
 
 class Title : public QWidget {
  protected:
-  void paintEvent(QPaintEvent*) override {
+  // A line the repainted rectangle does not reach is not laid out again: the
+  // game's window blits its retained image there.
+  void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    for (const Line& l : lines) {
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+      const Line& l = lines[i];
+      if (!ink_[i].isNull() && !e->rect().intersects(ink_[i])) continue;
       p.setFont(face("IPAPGothic", l.pixels));
       p.setPen(l.colour);
-      p.drawText(QRect(l.x, l.y, width() - l.x, height() - l.y), Qt::AlignLeft | Qt::AlignTop,
-                 QString::fromUtf8(l.text));
+      const QRect room(l.x, l.y, width() - l.x, height() - l.y);
+      p.drawText(room, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(l.text), &ink_[i]);
     }
   }
+
+ private:
+  QRect ink_[std::size(lines)];  // where each line was drawn, once it was
 };
 
 class Panel : public QWidget {

@@ -3,7 +3,7 @@
 // 95 % interval; the verdict on each goal comes from the interval, as the
 // machine may be shared and no single timing decides anything.
 //
-//   bench_run [--quick|--smoke] [startup] [memory] [idle] [timer] [latency] [sim]
+//   bench_run [--quick|--smoke] [startup] [memory] [frames] [idle] [timer] [latency] [sim]
 //
 // With no names it runs them all. --quick takes fewer rounds and shorter
 // windows, for tries; --smoke only shows that every part still runs.
@@ -139,31 +139,31 @@ bench::Interval ratio_interval(const std::vector<double>& ours, const std::vecto
 // ---- start-up -----------------------------------------------------------------
 
 struct Launch {
-  double first_ms, complete_ms, cpu_ms;
+  double complete_ms, cpu_at_complete_ms, cpu_ms;
 };
 
-// From exec to the window's first pixels and to its complete picture; then
-// its close box, and the CPU the reaped process used from exec to exit.
+// From exec to the window's first complete frame, with the CPU used by then;
+// then its close box, and the CPU the reaped process used from exec to exit.
 Launch launch(XDisplay& x, const bench::Xvfb& server, const std::string& program,
               const bench::Look& look, Child::Env env = {}) {
   env.push_back({"DISPLAY", server.display()});
   const auto start = Clock::now();
   const auto p = start_child({program}, "", env);
-  Clock::time_point first{};
-  const TopWindow w = bench::wait_for_look(x, look, *p, 20, &first);
+  const TopWindow w = bench::wait_for_look(x, look, *p, 20);
   const auto complete = Clock::now();
+  const double cpu_then = bench::live_cpu_ms(*p);
   x.close_box(w);
   const auto status = p->wait_for_exit(10);
   if (!exited_cleanly(status))
     throw std::runtime_error(program + " " + exit_text(status) + " after its close box");
-  return {ms_between(start, first), ms_between(start, complete), cpu_ms(p->usage())};
+  return {ms_between(start, complete), cpu_then, cpu_ms(p->usage())};
 }
 
 struct Launches {
-  std::vector<double> first, complete, cpu;
+  std::vector<double> complete, cpu_at_complete, cpu;
   void add(const Launch& l) {
-    first.push_back(l.first_ms);
     complete.push_back(l.complete_ms);
+    cpu_at_complete.push_back(l.cpu_at_complete_ms);
     cpu.push_back(l.cpu_ms);
   }
 };
@@ -192,29 +192,90 @@ void startup(const Settings& s, const Programs& prog, bench::Table& t) {
                 bench::with_unit(bench::median(b), "ms"), ratio_interval(g, b), goal,
                 rounds + extra);
   };
-  row("exec to the title's complete pixels, wall", game.complete, bare.complete, 0.85,
-      "; baseline: a bare Qt window printing the same texts");
-  row("the same, CPU (rusage, exec to exit)", game.cpu, bare.cpu, 0.80,
-      "; the reaped process, every thread");
-  row("exec to the title's first pixels (background)", game.first, bare.first, 0.70, "");
+  row("exec to the title's first complete frame, wall", game.complete, bare.complete, 0.95,
+      "; baseline: a bare Qt window printing the same texts in the same faces and sizes");
+  row("the same, CPU at that frame", game.cpu_at_complete, bare.cpu_at_complete, 0.90,
+      "; every thread, the scheduler's count read as the frame is seen");
+  row("CPU, exec to exit", game.cpu, bare.cpu, NAN,
+      "; rusage of the reaped process: the game leaves by _Exit, the baseline takes "
+      "itself apart");
   t.ratio_row("  the same, game against itself on the system's fonts",
               bench::with_unit(bench::median(game.complete), "ms"),
               bench::with_unit(bench::median(system.complete), "ms"),
               ratio_interval(game.complete, system.complete), NAN,
               "wall to complete pixels; CPU " +
-                  bench::number(bench::median(game.cpu) / bench::median(system.cpu)) +
-                  "×: what the in-memory font configuration buys");
+                  bench::number(bench::median(game.cpu_at_complete) /
+                                bench::median(system.cpu_at_complete)) +
+                  "× at that frame: what the in-memory font configuration buys");
 }
 
 // ---- memory over a whole game --------------------------------------------------
 
+// The pages of a reading of the game, by what they hold, in MiB.
+struct Pages {
+  double fonts, libraries, anonymous, other;
+};
+
+Pages pages_of(const std::map<std::string, std::vector<double>>& m) {
+  return {figure(m, "fonts_kib") / 1024, figure(m, "libraries_kib") / 1024,
+          figure(m, "anonymous_kib") / 1024, figure(m, "other_kib") / 1024};
+}
+
+// A program's title window through bench_peak_rss: on screen whole, shown for
+// `seconds`, closed by its close box. The figures bench_peak_rss wrote.
+std::map<std::string, std::vector<double>> shown_for(const std::string& program,
+                                                     const bench::Look& look, double seconds,
+                                                     const Programs& prog, const TempDir& tmp,
+                                                     const std::vector<std::string>& args = {}) {
+  const bench::Xvfb server;
+  XDisplay x(server.display());
+  const std::string out = tmp.path() + "/shown.rss";
+  Child::Env env = on_display(server);
+  env.push_back({"BENCH_RSS_EXEC", program});
+  env.push_back({"BENCH_RSS_OUT", out});
+  std::vector<std::string> argv{prog.peak_rss};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const auto p = start_child(argv, "", env);
+  const TopWindow w = bench::wait_for_look(x, look, *p, 20);
+  sleep_s(seconds);
+  x.close_box(w);
+  if (const auto status = p->wait_for_exit(10); !exited_cleanly(status))
+    throw std::runtime_error(program + " " + exit_text(status) + " after its close box");
+  return read_figures(out);
+}
+
 void memory(const Settings& s, const Programs& prog, const TempDir& tmp, bench::Table& t) {
+  // Like for like: the title alone against the bare window, each shown as
+  // long, alternated.
+  constexpr double shown = 4;
+  std::vector<double> title_rss, bare_rss;
+  Pages title_pages{};
+  for (int r = 0; r < 2 * s.memory_rounds; ++r) {
+    const auto title = [&] {
+      const auto m = shown_for(prog.game, bench::title_look(), shown, prog, tmp);
+      title_rss.push_back(figure(m, "peak_rss_kib") / 1024);
+      title_pages = pages_of(m);
+    };
+    const auto bare = [&] {
+      const auto m = shown_for(prog.bare, bench::bare_look(), shown, prog, tmp, {"--blink"});
+      bare_rss.push_back(figure(m, "peak_rss_kib") / 1024);
+    };
+    if (r % 2 == 0) title();
+    bare();
+    if (r % 2 == 1) title();
+  }
+  t.ratio_row("peak RSS, title alone", bench::with_unit(bench::median(title_rss), "MiB"),
+              bench::with_unit(bench::median(bare_rss), "MiB"), ratio_interval(title_rss, bare_rss),
+              1.05,
+              std::to_string(2 * s.memory_rounds) + " rounds, alternated; each shown " +
+                  whole(shown) + " s and closed; ru_maxrss; baseline: the bare window, blinking");
+
   if (prog.player.empty()) {
     t.info_row("peak RSS, whole perfect game", "not measured", "the X11 player was not built");
     return;
   }
-  std::vector<double> game_rss, game_pss, bare_rss, bare_pss;
-  double seconds = 0;
+  std::vector<double> game_rss, game_pss;
+  Pages game_pages{};
   for (int r = 0; r < s.memory_rounds; ++r) {
     const std::string out = tmp.path() + "/game.rss", log = tmp.path() + "/player.log";
     const auto player = start_child({prog.player, "perfect", prog.peak_rss, tmp.path() + "/shots"},
@@ -225,30 +286,47 @@ void memory(const Settings& s, const Programs& prog, const TempDir& tmp, bench::
     const auto g = read_figures(out);
     game_rss.push_back(figure(g, "peak_rss_kib") / 1024);
     game_pss.push_back(figure(g, "peak_pss_kib") / 1024);
-    seconds = figure(g, "seconds");
-
-    // The bare window, shown as long as the game ran.
-    const bench::Xvfb server;
-    const std::string bare_out = tmp.path() + "/bare.rss";
-    Child::Env env = on_display(server);
-    env.push_back({"BENCH_RSS_EXEC", prog.bare});
-    env.push_back({"BENCH_RSS_OUT", bare_out});
-    const auto bare =
-        start_child({prog.peak_rss, "--quit-after", std::to_string(seconds)}, "", env);
-    if (const auto status = bare->wait_for_exit(seconds + 30); !exited_cleanly(status))
-      throw std::runtime_error("the bare window " + exit_text(status));
-    const auto b = read_figures(bare_out);
-    bare_rss.push_back(figure(b, "peak_rss_kib") / 1024);
-    bare_pss.push_back(figure(b, "peak_pss_kib") / 1024);
+    game_pages = pages_of(g);
   }
-  const std::string n = std::to_string(s.memory_rounds) +
-                        " rounds; baseline: the bare window shown " + bench::number(seconds) + " s";
-  t.ratio_row("peak RSS, whole perfect game", bench::with_unit(bench::median(game_rss), "MiB"),
-              bench::with_unit(bench::median(bare_rss), "MiB"), ratio_interval(game_rss, bare_rss),
-              1.15, n + "; ru_maxrss of the reaped game, through the X11 player");
-  t.ratio_row("peak Pss, the same game", bench::with_unit(bench::median(game_pss), "MiB"),
-              bench::with_unit(bench::median(bare_pss), "MiB"), ratio_interval(game_pss, bare_pss),
-              NAN, "largest of smaps_rollup sampled every 50 ms; no goal of its own");
+  const auto more = [](double game, double title) {
+    const double d = game - title;
+    return (d >= 0 ? "+" : "") + bench::number(d);
+  };
+  t.info_row("peak RSS, whole perfect game", bench::with_unit(bench::median(game_rss), "MiB"),
+             std::to_string(s.memory_rounds) +
+                 " rounds through the X11 player; beside the title alone: resident pages of "
+                 "font files " +
+                 more(game_pages.fonts, title_pages.fonts) + ", heap and anonymous " +
+                 more(game_pages.anonymous, title_pages.anonymous) + ", libraries " +
+                 more(game_pages.libraries, title_pages.libraries) + ", other files " +
+                 more(game_pages.other, title_pages.other) + " MiB (largest smaps reading)");
+  t.info_row("peak Pss, the same game", bench::with_unit(bench::median(game_pss), "MiB"),
+             "largest of smaps_rollup sampled every 50 ms");
+}
+
+// ---- frames on screen ----------------------------------------------------------
+
+// The opening story and a perfect game, every window's first frames read off
+// the screen by the X11 player.
+void frames(const Programs& prog, const TempDir& tmp, bench::Table& t) {
+  if (prog.player.empty()) {
+    t.info_row("frames showing a window without its text", "not measured",
+               "the X11 player was not built");
+    return;
+  }
+  const std::string log = tmp.path() + "/frames.log";
+  const auto player = start_child({prog.player, "frames", prog.game, tmp.path() + "/shots"}, log);
+  const auto status = player->wait_for_exit(300);
+  const std::string text = read_text(log);
+  const auto at = text.find(" first reads, ");
+  const auto shown_at = text.find("frames: ");
+  if (!status || at == std::string::npos || shown_at == std::string::npos)
+    throw std::runtime_error("the X11 player's frames run " + exit_text(status) + ":\n" + text);
+  const long blank = std::strtol(text.c_str() + at + std::strlen(" first reads, "), nullptr, 10);
+  const auto line_at = text.rfind("frames: ", at);
+  t.count_row("frames showing a window without its text, whole game", blank, 0,
+              text.substr(line_at + 8, text.find('\n', line_at) - line_at - 8) +
+                  "; the opening story and a perfect game, XDamage then a read of each window");
 }
 
 // ---- idle CPU ---------------------------------------------------------------------
@@ -526,7 +604,8 @@ void simulation(const Settings& s, const Programs& prog, const TempDir& tmp, ben
 int main(int argc, char** argv) {
   Settings s;
   std::set<std::string> only;
-  const std::set<std::string> known{"startup", "memory", "idle", "timer", "latency", "sim"};
+  const std::set<std::string> known{"startup", "memory",  "frames", "idle",
+                                    "timer",   "latency", "sim"};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       s = {20, 3, 8, 20, 60, 1, 20, true, "quick"};
@@ -536,13 +615,15 @@ int main(int argc, char** argv) {
       only.insert(argv[i]);
     } else {
       std::fprintf(stderr,
-                   "usage: bench_run [--quick|--smoke] [startup] [memory] [idle] [timer] "
-                   "[latency] [sim]\n");
+                   "usage: bench_run [--quick|--smoke] [startup] [memory] [frames] [idle] "
+                   "[timer] [latency] [sim]\n");
       return 2;
     }
   }
   const auto wanted = [&](const char* name) {
     if (std::strcmp(name, "memory") == 0 && s.memory_rounds == 0) return false;
+    // A whole game with the story; e2e.frames plays the same in the suite.
+    if (std::strcmp(name, "frames") == 0 && std::strcmp(s.mode, "smoke") == 0) return false;
     return only.empty() || only.count(name) > 0;
   };
   signal(SIGPIPE, SIG_IGN);
@@ -563,9 +644,10 @@ int main(int argc, char** argv) {
     const bench::SessionBus bus(tmp.path());
     note("session bus at " + bus.address());
     const std::vector<std::pair<const char*, std::function<void()>>> steps{
-        {"startup", [&] { startup(s, prog, t); }}, {"memory", [&] { memory(s, prog, tmp, t); }},
-        {"idle", [&] { idle(s, prog, t); }},       {"timer", [&] { timer(s, prog, tmp, t); }},
-        {"latency", [&] { latency(s, prog, t); }}, {"sim", [&] { simulation(s, prog, tmp, t); }},
+        {"startup", [&] { startup(s, prog, t); }},     {"memory", [&] { memory(s, prog, tmp, t); }},
+        {"frames", [&] { frames(prog, tmp, t); }},     {"idle", [&] { idle(s, prog, t); }},
+        {"timer", [&] { timer(s, prog, tmp, t); }},    {"latency", [&] { latency(s, prog, t); }},
+        {"sim", [&] { simulation(s, prog, tmp, t); }},
     };
     for (const auto& [name, run] : steps) {
       if (!wanted(name)) continue;

@@ -80,8 +80,7 @@ TopWindow wait_for_window(XDisplay& x, window_map::Kind kind, Child& p, double t
   return wait_for_window(x, k.caption, p, timeout, k.width, k.height);
 }
 
-TopWindow wait_for_look(XDisplay& x, const Look& look, Child& p, double timeout,
-                        Clock::time_point* first_pixels) {
+TopWindow wait_for_look(XDisplay& x, const Look& look, Child& p, double timeout) {
   const auto end = Clock::now() + std::chrono::duration<double>(timeout);
   const TopWindow w = wait_for_window(x, look.name, p, timeout, look.width, look.height);
   while (true) {
@@ -94,9 +93,6 @@ TopWindow wait_for_look(XDisplay& x, const Look& look, Child& p, double timeout,
       const Band& b = look.bands[i];
       const auto& strip = strips[static_cast<std::size_t>(b.strip)];
       all = all && strip && count(*strip, b) >= b.at_least;
-      // The corners come first: the background is on screen.
-      if (i == 1 && all && first_pixels && *first_pixels == Clock::time_point{})
-        *first_pixels = Clock::now();
     }
     if (all) return w;
     if (Clock::now() > end) throw std::runtime_error("\"" + look.name + "\" was never painted");

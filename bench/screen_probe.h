@@ -42,12 +42,10 @@ const Look& title_look();
 // The bare window: the same pixels under another name.
 const Look& bare_look();
 
-// Waits until `look` is on screen; polls as fast as the server answers.
-// `first_pixels`, when given, is set to when the window's background first
-// showed (its two corners). Throws std::runtime_error when the process ends
-// or time runs out.
-TopWindow wait_for_look(XDisplay& x, const Look& look, Child& p, double timeout,
-                        std::chrono::steady_clock::time_point* first_pixels = nullptr);
+// Waits until `look` is on screen whole, its first complete frame; polls as
+// fast as the server answers. Throws std::runtime_error when the process
+// ends or time runs out.
+TopWindow wait_for_look(XDisplay& x, const Look& look, Child& p, double timeout);
 
 // The newest mapped window of that name, waiting up to `timeout`.
 TopWindow wait_for_window(XDisplay& x, const std::string& name, Child& p, double timeout,

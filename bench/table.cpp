@@ -76,6 +76,11 @@ void Table::bound_row(const std::string& figure, const Interval& value, const st
                    fixed(low) + "–" + fixed(high) + " " + unit, verdict(value, low, high), note});
 }
 
+void Table::count_row(const std::string& figure, long count, long max, const std::string& note) {
+  rows_.push_back({figure, std::to_string(count), "—", "—", "—", "≤ " + std::to_string(max),
+                   count <= max ? "met" : "NOT MET", note});
+}
+
 void Table::info_row(const std::string& figure, const std::string& value, const std::string& note) {
   rows_.push_back({figure, value, "—", "—", "—", "—", "—", note});
 }

@@ -20,6 +20,8 @@ class Table {
   void bound_row(const std::string& figure, const Interval& value, const std::string& unit,
                  double low, double high, const std::string& baseline,
                  const std::string& note = "");
+  // A count with a goal of at most `max`, such as frames that must not be.
+  void count_row(const std::string& figure, long count, long max, const std::string& note = "");
   // A figure with no goal, or one that could not be measured.
   void info_row(const std::string& figure, const std::string& value, const std::string& note = "");
   void print() const;

@@ -191,7 +191,8 @@ class Picture : public Control, public Surface {
   // A mark of the keyboard focus, drawn by the binding over the retained
   // image and never into it, shown only while the picture area has the focus
   // and is played with keys: from a key on it (not one with Alt or Ctrl, as a
-  // mnemonic is) until a mouse press on it. Not from Tab: Qt moves the focus
+  // mnemonic is) until a mouse press on it or the mark is taken away (an
+  // empty rectangle). Not from Tab: Qt moves the focus
   // "by Tab" itself when the focused button is hidden after a click. A player who paints with
   // the mouse never sees it. An empty rectangle: no mark. `part` is the part it is on, for readers.
   void set_focus_mark(Rect r, int part = -1);

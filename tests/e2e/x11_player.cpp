@@ -2,12 +2,17 @@
 // for each window, checks its size and a few of its pixels, and answers with
 // real pointer and key input.
 //
-//   x11_player SCENARIO GAME SHOTS_DIR      SCENARIO: smoke, perfect, fail_first
+//   x11_player SCENARIO GAME SHOTS_DIR      SCENARIO: smoke, perfect, fail_first, frames
+//
+// frames plays the opening story and a perfect game while every window's
+// frames are read off the screen, and fails if any window shows up with
+// nothing on it but one colour (its background without its text).
 //
 // Exit status 0 when the scenario passed, 1 when it failed (every window on
 // screen is then saved to SHOTS_DIR as a PPM image), 77 when Xvfb is missing.
 
 #include <X11/keysym.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -24,6 +30,7 @@
 #include <vector>
 
 #include "app/Module1.h"
+#include "frame_watch.h"
 #include "session.h"
 #include "tests/support/window_map.h"
 #include "x_display.h"
@@ -184,13 +191,19 @@ class Player {
 
   // The newest window of that kind on screen.
   TopWindow wait_for(Kind kind, double timeout = kWindowTimeout) {
+    return wait_for_any({kind}, timeout);
+  }
+
+  // The newest window of any of those kinds.
+  TopWindow wait_for_any(const std::vector<Kind>& kinds, double timeout = kWindowTimeout) {
     const auto start = Clock::now();
-    const std::string what = expected(kind);
+    std::string what = expected(kinds.front());
+    for (std::size_t i = 1; i < kinds.size(); ++i) what += " or the " + expected(kinds[i]);
     while (true) {
       check_game_alive("waiting for the " + what);
       const std::vector<TopWindow> windows = x_.top_windows();
       for (auto w = windows.rbegin(); w != windows.rend(); ++w)
-        if (kind_of(*w) == kind) {
+        if (std::find(kinds.begin(), kinds.end(), kind_of(*w)) != kinds.end()) {
           if (on_screen_.insert(w->id).second) ++seen_;
           return *w;
         }
@@ -308,6 +321,25 @@ TopWindow open_board(Player& p) {
   const TopWindow board = p.wait_for(Kind::board);
   p.wait_gone(title);
   return board;
+}
+
+// From the title window through every scene of the opening story to the
+// board; returns the board and counts the scenes.
+TopWindow open_board_after_story(Player& p, int& scenes) {
+  const TopWindow title = p.wait_for(Kind::title, kFirstWindowTimeout);
+  check_title(p, title);
+  p.click(title, wm::title_start);
+  p.close_by_key(p.wait_for(Kind::start_box), XK_Return);  // Return answers Yes
+  while (true) {
+    const TopWindow w = p.wait_for_any({Kind::dialogue, Kind::board});
+    if (kind_of(w) == Kind::board) {
+      p.wait_gone(title);
+      return w;
+    }
+    p.click(w, wm::dialogue_button);
+    p.wait_gone(w);
+    ++scenes;
+  }
 }
 
 // The target is drawn when the memorize box closes. A grab may still catch the
@@ -446,8 +478,7 @@ int smoke(Player& p) {
   return 0;
 }
 
-int perfect(Player& p) {
-  const TopWindow board = open_board(p);
+void play_perfectly(Player& p, const TopWindow& board) {
   for (int level = 1; level <= Module1::jobs_per_game; ++level) {
     const Painting target = memorize(p, board, level);
     start_painting(p, board);
@@ -459,6 +490,18 @@ int perfect(Player& p) {
   p.answer_box(Kind::boss_box);  // all clear
   scene(p);                      // the closing scene
   quit_from_title(p, board);
+}
+
+int perfect(Player& p) {
+  play_perfectly(p, open_board(p));
+  return 5;
+}
+
+// The watch on the screen is kept by main().
+int frames(Player& p) {
+  int scenes = 0;
+  play_perfectly(p, open_board_after_story(p, scenes));
+  std::printf("frames: %d scenes of the opening story\n", scenes);
   return 5;
 }
 
@@ -508,14 +551,38 @@ void save_screens(XDisplay& x, const std::string& dir, const std::string& scenar
   save(x.grab_screen(left, top, right - left, bottom - top), "screen", "all windows as shown");
 }
 
+// Every window must come on screen whole: a read of one that shows a single
+// colour is a frame the player saw without its text.
+void judge_frames(FrameWatch& watch) {
+  const std::vector<FrameWatch::Blank> blanks = watch.stop();
+  int reads = 0;
+  for (const FrameWatch::Blank& b : blanks) reads += b.reads;
+  std::printf("frames: %d windows shown, %d first reads, %d of them blank\n", watch.showings(),
+              watch.reads(), reads);
+  if (blanks.empty()) return;
+  std::string what;
+  for (const FrameWatch::Blank& b : blanks) {
+    char line[160];
+    std::snprintf(line, sizeof line, "\n  %s: %d blank read%s over %.1f ms", b.window.c_str(),
+                  b.reads, b.reads == 1 ? "" : "s", b.ms);
+    what += line;
+  }
+  throw Failure(std::to_string(blanks.size()) + " window" + (blanks.size() == 1 ? "" : "s") +
+                " showed only one colour at first:" + what);
+}
+
 const std::map<std::string, int (*)(Player&)> kScenarios = {
-    {"smoke", smoke}, {"perfect", perfect}, {"fail_first", fail_first}};
+    {"smoke", smoke}, {"perfect", perfect}, {"fail_first", fail_first}, {"frames", frames}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  XInitThreads();  // the frame watch reads the screen on a thread of its own
+  // An X server that goes away then shows as Xlib's line about it, not as a
+  // player killed without a word by a write to the closed connection.
+  signal(SIGPIPE, SIG_IGN);
   if (argc != 4 || !kScenarios.count(argv[1])) {
-    std::fprintf(stderr, "usage: x11_player smoke|perfect|fail_first GAME SHOTS_DIR\n");
+    std::fprintf(stderr, "usage: x11_player smoke|perfect|fail_first|frames GAME SHOTS_DIR\n");
     return 2;
   }
   const std::string scenario = argv[1];
@@ -530,10 +597,13 @@ int main(int argc, char** argv) {
     const TempDir runtime;
     set_game_environment(server.display(), runtime);
     XDisplay x(server.display());
+    std::unique_ptr<FrameWatch> watch;
+    if (scenario == "frames") watch = std::make_unique<FrameWatch>(server.display());
     Child game({argv[2]});
     Player player(x, game);
     try {
       const int jobs = kScenarios.at(scenario)(player);
+      if (watch) judge_frames(*watch);
       const int windows = player.windows_seen();
       std::printf("%s: %d job%s, %d window%s seen, %s\n", scenario.c_str(), jobs,
                   jobs == 1 ? "" : "s", windows, windows == 1 ? "" : "s",

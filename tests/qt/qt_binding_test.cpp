@@ -29,6 +29,7 @@
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_canvas.h"
 #include "toolkit/qt/qt_native_frame.h"
+#include "toolkit/qt/qt_platform.h"
 #include "toolkit/qt/qt_readback.h"
 #include "toolkit/qt/qt_window.h"
 #include "toolkit/raster.h"
@@ -894,6 +895,34 @@ TEST_F(QtBinding, frames_are_fixed_with_a_close_box_and_a_minimize_box_only_when
     EXPECT_EQ(slot->window().draw_width(), top->width());
     EXPECT_EQ(slot->window().draw_height(), top->height());
   }
+}
+
+// XInput 2 stays off unless the user says otherwise; 0 or an empty value is
+// the user's word to keep it, which Qt alone would read as "off" too.
+TEST(Platform, the_xinput2_switch_takes_the_users_word) {
+  struct Row {
+    const char* set;  // nullptr: not set
+    const char* left;
+  };
+  const QByteArray before = qgetenv("QT_XCB_NO_XI2");
+  const bool was_set = qEnvironmentVariableIsSet("QT_XCB_NO_XI2");
+  for (const Row& row :
+       {Row{nullptr, "1"}, Row{"1", "1"}, Row{"yes", "yes"}, Row{"0", nullptr}, Row{"", nullptr}}) {
+    if (row.set)
+      qputenv("QT_XCB_NO_XI2", row.set);
+    else
+      qunsetenv("QT_XCB_NO_XI2");
+    choose_xinput2();
+    SCOPED_TRACE(row.set ? row.set : "(not set)");
+    EXPECT_EQ(qEnvironmentVariableIsSet("QT_XCB_NO_XI2"), row.left != nullptr);
+    if (row.left) {
+      EXPECT_EQ(qgetenv("QT_XCB_NO_XI2"), QByteArray(row.left));
+    }
+  }
+  if (was_set)
+    qputenv("QT_XCB_NO_XI2", before);
+  else
+    qunsetenv("QT_XCB_NO_XI2");
 }
 
 // An X window manager gives its frame in device pixels; the client area is a

@@ -575,6 +575,14 @@ TEST_F(Contract, the_focus_mark_is_drawn_over_the_retained_image_only_while_focu
   a->Pic.set_focus_mark({});
   driver->wait(20);
   EXPECT_FALSE(driver->focus_mark_drawn(a->Pic)) << "drawn with no mark set";
+  // A mark taken away (the paint phase over) forgets the keys: the next one
+  // shows from a key again, not for a player who now uses the mouse.
+  run([&] { a->Pic.set_focus_mark({8, 8, 16, 16}, 0); });
+  driver->wait(20);
+  EXPECT_FALSE(driver->focus_mark_drawn(a->Pic)) << "the keys before the mark was taken away count";
+  driver->key(a->window(), tk::vbKeyRight);
+  driver->wait(20);
+  EXPECT_TRUE(driver->focus_mark_drawn(a->Pic)) << "not drawn after a key on the new mark";
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ class HPicture : public HControl<tk::Picture>, public HasRetained {
   void set_background(tk::Color c) override { background_ = c; }
   tk::Color background() const override { return background_; }
   void set_image(const std::string& name) override { image_name_ = name; }
-  bool keyed = false;  // played with keys since the last mouse press
+  bool keyed = false;  // played with keys since the last mouse press or mark taken away
   std::string image() const override { return image_name_; }
   int draw_width() const override { return pixels.width(); }
   int draw_height() const override { return pixels.height(); }
@@ -112,6 +112,9 @@ class HPicture : public HControl<tk::Picture>, public HasRetained {
 
  protected:
   void resized() override;
+  void focus_mark_changed() override {
+    if (focus_mark().width <= 0 || focus_mark().height <= 0) keyed = false;
+  }
   void draw_line(tk::Point a, tk::Point b, tk::Color c) override { pixels.line(a, b, c); }
   void draw_box(tk::Point a, tk::Point b, tk::Color c) override { pixels.box(a, b, c); }
   void draw_fill(tk::Point a, tk::Point b, tk::Color c) override { pixels.fill(a, b, c); }

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
+#include "toolkit/qt/qt_native_frame.h"
 #include "toolkit/qt/qt_placement.h"
 
 namespace qtk {
@@ -13,6 +15,11 @@ namespace qtk {
 bool MessageBoxWidget::event(QEvent* e) {
   const bool done = QMessageBox::event(e);
   if (e->type() == QEvent::LayoutRequest) rewrapped();
+  if (e->type() == QEvent::Paint && first_paint_due_) {
+    // Once this paint is on the server, exposures are Qt's to repaint.
+    first_paint_due_ = false;
+    QTimer::singleShot(0, this, [this] { background_painted(*this); });
+  }
   return done;
 }
 
@@ -33,6 +40,10 @@ void MessageBoxWidget::showEvent(QShowEvent* e) {
   }
   const QSize outer = size().grownBy(frame);
   move(centred(*this, outer, owner) + QPoint(frame.left(), frame.top()));
+  // Showing happens at the next return to the event loop: the box is whole
+  // in its first frame, not blank until its first paint.
+  first_frame_on_map(*this);
+  first_paint_due_ = true;
 }
 
 void MessageBoxWidget::changeEvent(QEvent* e) {

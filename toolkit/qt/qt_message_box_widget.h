@@ -28,6 +28,7 @@ class MessageBoxWidget : public QMessageBox {
   QLabel* label() const;
   void rewrapped();
   void keep_lines(int least_width);
+  bool first_paint_due_ = false;  // the server shows the frame rendered for the map
 };
 
 }  // namespace qtk

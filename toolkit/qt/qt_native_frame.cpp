@@ -1,6 +1,8 @@
 #include "toolkit/qt/qt_native_frame.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QSysInfo>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -9,6 +11,7 @@
 #if QTK_HAVE_XCB
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -92,39 +95,69 @@ void stay_off_taskbar(const QWidget& top_level) {
 }
 namespace {
 
-// A colour as a pixel of the screen's own visual, the one Qt gives a window
-// without an alpha channel; none unless that is true colour.
-std::optional<std::uint32_t> true_colour_pixel(xcb_connection_t* c, QColor colour) {
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  if (!screen) return std::nullopt;
+// The depth and layout of 32-bit RGB images the X server takes as they are:
+// the root visual's depth 24 (the one Qt gives a window without an alpha
+// channel), true colour with QImage's masks, 32 bits a pixel in the byte
+// order of this machine.
+bool takes_rgb32(xcb_connection_t* c) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+  if (!screen || screen->root_depth != 24) return false;
+  const bool little = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+  if (setup->image_byte_order != (little ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST))
+    return false;
+  bool format = false;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == 24) format = f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32;
+  if (!format) return false;
   for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
-    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
-      const xcb_visualtype_t& t = *v.data;
-      if (t.visual_id != screen->root_visual) continue;
-      if (t._class != XCB_VISUAL_CLASS_TRUE_COLOR) return std::nullopt;
-      const auto channel = [](int value, std::uint32_t mask) -> std::uint32_t {
-        if (mask == 0) return 0;
-        int shift = 0;
-        while (!(mask >> shift & 1)) ++shift;
-        const std::uint32_t most = mask >> shift;
-        return (static_cast<std::uint32_t>(value) * most + 127) / 255 << shift;
-      };
-      return channel(colour.red(), t.red_mask) | channel(colour.green(), t.green_mask) |
-             channel(colour.blue(), t.blue_mask);
-    }
-  return std::nullopt;
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+      if (v.data->visual_id == screen->root_visual)
+        return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000 &&
+               v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
+  return false;
+}
+
+// The image into a new pixmap, in requests the server takes; 0 if none.
+xcb_pixmap_t uploaded(xcb_connection_t* c, xcb_window_t window, const QImage& image) {
+  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+  const auto width = static_cast<std::uint16_t>(image.width());
+  xcb_create_pixmap(c, 24, pixmap, window, width, static_cast<std::uint16_t>(image.height()));
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  xcb_create_gc(c, gc, pixmap, 0, nullptr);
+  const auto row_bytes = static_cast<std::uint32_t>(image.bytesPerLine());
+  const std::uint32_t room = xcb_get_maximum_request_length(c) * 4 - 64;
+  const int rows = static_cast<int>(std::max<std::uint32_t>(1, room / row_bytes));
+  for (int y = 0; y < image.height(); y += rows) {
+    const int n = std::min(rows, image.height() - y);
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, static_cast<std::uint16_t>(n), 0,
+                  static_cast<std::int16_t>(y), 0, 24, row_bytes * static_cast<std::uint32_t>(n),
+                  image.constScanLine(y));
+  }
+  xcb_free_gc(c, gc);
+  return pixmap;
 }
 
 }  // namespace
 
-void background_on_map(const QWidget& top_level, QColor colour) {
+void first_frame_on_map(QWidget& top_level) {
   xcb_connection_t* c = x_connection();
   const QWindow* handle = top_level.windowHandle();
-  if (!c || !handle || handle->format().hasAlpha()) return;
-  const std::optional<std::uint32_t> pixel = true_colour_pixel(c, colour);
-  if (!pixel) return;
-  xcb_change_window_attributes(c, static_cast<xcb_window_t>(top_level.winId()), XCB_CW_BACK_PIXEL,
-                               &*pixel);
+  if (!c || !handle || handle->format().hasAlpha() || !takes_rgb32(c)) return;
+  // The size Qt gives the native window: each logical length times the
+  // ratio, rounded.
+  const double ratio = top_level.devicePixelRatioF();
+  const QSize size(std::max(1, static_cast<int>(std::lround(top_level.width() * ratio))),
+                   std::max(1, static_cast<int>(std::lround(top_level.height() * ratio))));
+  QImage frame(size, QImage::Format_RGB32);
+  frame.setDevicePixelRatio(ratio);
+  frame.fill(top_level.palette().color(top_level.backgroundRole()));
+  top_level.render(&frame);
+  const auto window = static_cast<xcb_window_t>(top_level.winId());
+  const xcb_pixmap_t pixmap = uploaded(c, window, frame);
+  // The window holds the pixmap as long as it is its background.
+  xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXMAP, &pixmap);
+  xcb_free_pixmap(c, pixmap);
 }
 
 void background_painted(const QWidget& top_level) {
@@ -137,7 +170,7 @@ void background_painted(const QWidget& top_level) {
 #else
 std::optional<QMargins> native_frame(const QWidget&) { return std::nullopt; }
 void stay_off_taskbar(const QWidget&) {}
-void background_on_map(const QWidget&, QColor) {}
+void first_frame_on_map(QWidget&) {}
 void background_painted(const QWidget&) {}
 #endif
 

@@ -4,7 +4,6 @@
 // pixel, and a client area sized from it comes out short.
 #pragma once
 
-#include <QColor>
 #include <QMargins>
 #include <QSize>
 #include <optional>
@@ -21,12 +20,15 @@ std::optional<QMargins> native_frame(const QWidget& top_level);
 // which Qt has no call for; nothing off X11. For a window about to be mapped.
 void stay_off_taskbar(const QWidget& top_level);
 
-// Has the X server fill the widget's window with `colour` as it maps it, so
-// that the window shows its background at once, before its first paint has
-// reached the server; nothing off X11 or on a window with an alpha channel.
-// background_painted() hands the window back to Qt's way, where the server
-// leaves the window's contents alone on an exposure and Qt repaints them.
-void background_on_map(const QWidget& top_level, QColor colour);
+// Has the X server show the widget's first frame, rendered here before the
+// window is mapped, as it maps the window: the window is whole in its first
+// frame on screen, where a paint after mapping would leave the server's own
+// fill or nothing there until it arrives. Nothing off X11 or on a window with
+// an alpha channel, where a compositor or Wayland shows a window only once
+// its first paint has come. background_painted() hands the window back to
+// Qt's way, where the server leaves the window's contents alone on an
+// exposure and Qt repaints them.
+void first_frame_on_map(QWidget& top_level);
 void background_painted(const QWidget& top_level);
 
 // The logical client size whose device size, with `frame` device pixels

@@ -210,6 +210,14 @@ bool Picture::focus_mark_shown() const {
   return m.width > 0 && m.height > 0 && keyed_ && w().hasFocus();
 }
 
+// A mark taken away ends what the keys were for (the paint phase): the next
+// mark shows from the next key, not for a player who goes on with the mouse.
+void Picture::focus_mark_changed() {
+  const tk::Rect m = focus_mark();
+  if (m.width <= 0 || m.height <= 0) keyed_ = false;
+  w().update();
+}
+
 void Picture::set_keyed(bool keyed) {
   if (keyed == keyed_) return;
   keyed_ = keyed;

@@ -67,7 +67,7 @@ class Picture : public Control<tk::Picture, PictureWidget>, public HasCanvas {
 
  protected:
   void resized() override;
-  void focus_mark_changed() override { w().update(); }
+  void focus_mark_changed() override;
   void accessible_changed(int part, tk::Told what) override;
   void draw_line(tk::Point a, tk::Point b, tk::Color c) override;
   void draw_box(tk::Point a, tk::Point b, tk::Color c) override;
@@ -82,7 +82,7 @@ class Picture : public Control<tk::Picture, PictureWidget>, public HasCanvas {
   std::string image_name_;
   QImage image_;
   Canvas canvas_;
-  bool keyed_ = false;  // played with keys since the last mouse press
+  bool keyed_ = false;  // played with keys since the last mouse press or mark taken away
 };
 
 }  // namespace qtk

@@ -7,6 +7,11 @@
 
 #include <memory>
 
+// Sets QT_XCB_NO_XI2 as the program starts Qt with it: to 1 unless the user
+// set it; a value of 0, or none, the user's word to keep XInput 2, is taken
+// away, since Qt reads any value at all as "off".
+void choose_xinput2();
+
 class QtPlatform {
  public:
   QtPlatform(int& argc, char** argv);

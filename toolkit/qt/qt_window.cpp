@@ -316,7 +316,8 @@ void Window::show(bool modal, tk::Window* owner) {
     centring_ = true;
     keep_centred(*widget_, design_.start == tk::StartPos::owner_centre ? placed_on_ : nullptr);
   }
-  background_on_map(*widget_, to_qt(canvas_.background()));
+  // Rendered before the paint that follows the mapping is due to start.
+  first_frame_on_map(*widget_);
   background_pending_ = true;
   widget_->show();
   // Where Qt draws the frame on Wayland, the frame is there once the window
