@@ -14,6 +14,7 @@ the second job runs out of time in both phases (the warnings and the
 time-out are heard), is painted all wrong, and the crosses are heard before
 the verdict; the closing scene gives the score and the end code.
 
+ORCA_PLAY_LOG_DIR=DIR keeps Orca's log of what it said in DIR.
 Exit status 0 when it passed, 1 when it failed (with the utterances heard),
 77 when Orca, speech-dispatcher, Xvfb or xdotool is missing.
 """
@@ -269,8 +270,7 @@ def main():
     desktop = None
     try:
         desktop = orca_session.Desktop(sys.argv[1], log_dir=os.environ.get("ORCA_PLAY_LOG_DIR"))
-        oracle = (lambda n: None) if os.environ.get("NO_ORACLE") else orca_session.scene_oracle(desktop)
-        game(desktop, sys.argv[2], oracle)
+        game(desktop, sys.argv[2], orca_session.scene_oracle(desktop))
         return 0
     except Failure as e:
         print(f"FAILED: {e}")
