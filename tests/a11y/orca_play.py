@@ -11,8 +11,9 @@ Orca says while the arrows move over the picture, painted back with digits
 and Space, each pick and paint checked by what is heard, and judged with no
 cross; the results page is heard with its figures, held to the pay rules;
 the second job runs out of time in both phases (the warnings and the
-time-out are heard), is painted all wrong, and the crosses are heard before
-the verdict; the closing scene gives the score and the end code.
+time-outs are heard) with nothing painted, and the crosses heard before the
+verdict are the panels heard not white while memorizing; the closing scene
+gives the score and the end code.
 
 ORCA_PLAY_LOG_DIR=DIR keeps Orca's log of what it said in DIR.
 Exit status 0 when it passed, 1 when it failed (with the utterances heard),
@@ -60,6 +61,7 @@ class Player:
     def __init__(self, desktop):
         self.d = desktop
         self.queue = []  # heard, not yet listened to
+        self.all = []  # everything heard
 
     def hear(self, want, what, timeout=TIMEOUT):
         """Waits for an utterance for which want(words) holds; returns it and
@@ -67,9 +69,7 @@ class Player:
         before = []
 
         def probe():
-            for u in self.d.speech.take():
-                stamp("heard " + u)
-                self.queue.append(plain(u))
+            self.pull()
             while self.queue:
                 w = self.queue.pop(0)
                 if want(w):
@@ -79,6 +79,26 @@ class Player:
 
         got = self.d.wait_for(f'Orca to say {what} (heard so far: {before[-6:]})', probe, timeout)
         return got, before
+
+    def pull(self):
+        for u in self.d.speech.take():
+            stamp("heard " + u)
+            self.queue.append(plain(u))
+            self.all.append(plain(u))
+
+    def mark(self):
+        self.pull()
+        return len(self.all)
+
+    def heard_since(self, mark, words, timeout=TIMEOUT):
+        """Waits until Orca has said the words since the mark, whatever it
+        was listened for meanwhile: a warning may come in the middle of a
+        painting."""
+        def probe():
+            self.pull()
+            return words in self.all[mark:]
+
+        self.d.wait_for(f"Orca to say {words!r}", probe, timeout)
 
     def hear_exactly(self, words, what=None, timeout=TIMEOUT):
         return self.hear(lambda w: w == words, what or repr(words), timeout)
@@ -90,8 +110,15 @@ def expect(got, want, what):
 
 
 def title(p):
-    words, _ = p.hear(lambda w: w.startswith("タイトル画面 dialog"), "the title window",
-                      orca_session.FIRST_WINDOW_TIMEOUT)
+    want = lambda w: w.startswith("タイトル画面 dialog")  # noqa: E731
+    try:
+        words, _ = p.hear(want, "the title window", 20)
+    except Failure:
+        # With no window manager nothing gives a new program the keyboard,
+        # and now and then Qt does not take it itself: do what a desktop does.
+        stamp("no title heard: the game's window is given the focus")
+        p.d.focus_game()
+        words, _ = p.hear(want, "the title window", orca_session.FIRST_WINDOW_TIMEOUT)
     for line in ("Pennavel", "Quillmoor Epsiode 1", "Version 1.00", "(C) 2026 Quillmoor Works",
                  "Click to Start", "Return"):
         if line not in words:
@@ -209,9 +236,10 @@ def game(desktop, end_code_tool, scene_oracle):
         if len(target) != 25:
             raise Failure(f"only {len(target)} cells were heard while memorizing")
         keys("Return")
+        since = p.mark()
         paint(p, [target[i] for i in range(25)])
-        p.hear_exactly("残り10秒")
-        p.hear_exactly("残り5秒")
+        p.heard_since(since, "残り10秒")
+        p.heard_since(since, "残り5秒")
         keys("alt+c")
         p.hear(lambda w: w.startswith("よし、お前の塗ったパネル"), "the check box")
         keys("Return")
@@ -222,22 +250,24 @@ def game(desktop, end_code_tool, scene_oracle):
         p.hear(lambda w: w.startswith("会話画面 dialog オルナ："), "the scene after the first job")
         keys("Return")
         score = results(p, 1, 0)
-        # Job 2: both phases run out; all painted in a colour the target lacks.
+        # Job 2: both phases run out and nothing is painted: every panel that
+        # is not white in the target heard while memorizing is crossed.
+        since = p.mark()
         target = memorize(p)
-        p.hear_exactly("残り5秒")
-        p.hear_exactly("時間切れ")
-        missing = [c for c in range(1, 7) if c not in target.values()]
-        wrong = missing[0] if missing else None
-        if wrong is None:
-            raise Failure(f"a target with every colour: {target}")
-        paint(p, [wrong] * 25)
+        if len(target) != 25:
+            raise Failure(f"only {len(target)} cells were heard while memorizing")
+        p.heard_since(since, "残り5秒")
+        p.heard_since(since, "時間切れ")
+        p.hear(lambda w: w.startswith("しっかり完成図は憶えたか"), "the paint box")
+        since = p.mark()
+        keys("Return")
         for words in ("残り10秒", "残り5秒", "時間切れ"):
-            p.hear_exactly(words)
+            p.heard_since(since, words, 45)
         p.hear(lambda w: w.startswith("よし、お前の塗ったパネル"), "the check box")
         keys("Return")
-        crosses = "×：" + "、".join(f"{i // 5 + 1}行{i % 5 + 1}列" for i in range(25))
-        p.hear_exactly(crosses)
-        p.hear(lambda w: w.startswith("「×」印は 25箇所か。"), "the verdict")
+        crossed = [i for i in range(25) if target[i] != 0]
+        p.hear_exactly("×：" + "、".join(f"{i // 5 + 1}行{i % 5 + 1}列" for i in crossed))
+        p.hear(lambda w: w.startswith(f"「×」印は {len(crossed)}箇所か。"), "the verdict")
         keys("Return")
         p.hear(lambda w: w.startswith("会話画面 dialog オルナ：そ、そんなぁ"), "the first game-over scene")
         keys("Return")
@@ -250,7 +280,7 @@ def game(desktop, end_code_tool, scene_oracle):
         expect(int(m.group(1)), score, "the score of the closing scene")
         expect(m.group(2), want_code, "the end code")
         print(f"orca game: story of 37 scenes, a job with no cross for {score} pts, a job "
-              f"timed out with 25 crosses, end code {m.group(2)}")
+              f"timed out with {len(crossed)} crosses, end code {m.group(2)}")
     except Failure:
         print("== heard and pressed ==\n" + "\n".join(TRACE[-120:]))
         raise
@@ -274,6 +304,8 @@ def main():
         return 0
     except Failure as e:
         print(f"FAILED: {e}")
+        if desktop:
+            print("== the game's windows ==\n" + orca_session.windows_summary(desktop))
         return 1
     finally:
         if desktop:

@@ -223,6 +223,14 @@ class Desktop:
         # window manager the keyboard focus follows it.
         subprocess.run(["xdotool", "mousemove", "640", "512"], check=True)
 
+    def focus_game(self):
+        """Gives the game's visible window the keyboard, as a window manager
+        gives it to a program's new window."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.game.pid)],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            subprocess.run(["xdotool", "windowfocus", found[-1]], check=False)
+
     def wait_for(self, what, probe, timeout=30):
         deadline = time.monotonic() + timeout
         while True:
@@ -289,3 +297,28 @@ def scene_oracle(desktop):
         return desktop.wait_for("the dialogue window in the AT-SPI tree", probe)
 
     return now
+
+
+def windows_summary(desktop):
+    """The game's windows as AT-SPI has them, for a failure's report."""
+    try:
+        import gi
+
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+
+        root = Atspi.get_desktop(0)
+        out = []
+        for i in range(root.get_child_count()):
+            app = root.get_child_at_index(i)
+            if not app or app.get_process_id() != desktop.game.pid:
+                continue
+            for j in range(app.get_child_count()):
+                w = app.get_child_at_index(j)
+                states = w.get_state_set()
+                flags = [n for n, s in (("showing", Atspi.StateType.SHOWING),
+                                        ("active", Atspi.StateType.ACTIVE)) if states.contains(s)]
+                out.append(f"{w.get_role_name()} {w.get_name()!r} {' '.join(flags)}")
+        return "\n".join(out) or "the game is not in the AT-SPI registry"
+    except Exception as e:  # a report only: never hide the failure itself
+        return f"no AT-SPI tree: {e}"
