@@ -17,8 +17,10 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # tests of the real program drive it with (the window managers they start:
 # openbox, metacity, and GNOME's, KDE's with its Breeze frames, Xfce's and i3;
 # the Wayland compositors weston, sway and KWin, and the keys, mouse, window
-# lists and screenshots the tests take under them; and the screen reader bus
-# they read it through), what checks the package
+# lists and screenshots the tests take under them; the screen reader bus they
+# read it through, and the screen reader that reads it aloud: Orca with
+# speech-dispatcher's espeak-ng voice and the desktop settings it and Qt look
+# at), what checks the package
 # (lintian, the manual page's renderers, readelf), and what the benchmarks
 # need (damage events, a session bus, callgrind).
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-dev libx11-dev libxtst-dev \
@@ -28,7 +30,9 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-d
   libwayland-dev libwayland-bin \
   mutter kwin-x11 breeze xfwm4 i3-wm kwin-wayland plasma-wayland-protocols libglib2.0-bin python3-dbus \
   python3 desktop-file-utils appstream dpkg-dev file lintian groff-base man-db binutils clang-format \
-  dbus valgrind at-spi2-core dbus-daemon python3-pyatspi
+  dbus valgrind at-spi2-core dbus-daemon python3-pyatspi \
+  orca speech-dispatcher speech-dispatcher-espeak-ng dconf-service dconf-gsettings-backend \
+  gsettings-desktop-schemas
 
 .PHONY: deps configure build run test test-noqt test-asan clean
 

@@ -168,8 +168,8 @@ void Form1::fill_swatch(tk::Color c) {
 }
 
 std::string Form1::panel_name(int index, const std::string& colour, bool crossed) {
-  return std::to_string(index / 5 + 1) + "行" + std::to_string(index % 5 + 1) + "列 " + colour +
-         (crossed ? " ×" : "");
+  return std::to_string(index / 5 + 1) + "行" + std::to_string(index % 5 + 1) + "列" +
+         (colour.empty() ? "" : " " + colour) + (crossed ? " ×" : "");
 }
 
 // The board only ever fills with palette colours (white clears).
@@ -217,7 +217,8 @@ void Form1::set_panel() {
   phase = "memorize";
   Cmd.set_caption("憶えた！(&M)");
   Cmd.set_visible(true);
-  Cmd.set_focus();  // from the grid, which had it while painting
+  Cmd.set_focus();     // from the grid, which had it while painting
+  move_focus_cell(0);  // where a reader who tabs to the grid starts
   Label1.set_caption(std::to_string(sec_left));
   Label1.set_fore_color(tk::RGB(0, 0, 255));
 }
@@ -267,12 +268,16 @@ void Form1::check_panel() {
       "「×」印が５つ以内なら報酬を払おう。\r"
       "６つ以上なら、直ちにクビだ。わかったな。",
       tk::Buttons::ok, boss);
+  std::string crossed;
   for (int i = 0; i < 25; ++i) {
     const auto at = static_cast<std::size_t>(i);
     if (digit(target[at]) == painted[at]) continue;
     ++Module1::miss_count;
     print_cross(i);
+    crossed += (crossed.empty() ? "" : "、") + panel_name(i, "", false);
   }
+  // The crosses in words, before the verdict names only their count.
+  window().announce(crossed.empty() ? "×なし" : "×：" + crossed);
   sec_left = 2;
   half_tick = 0;
   Timer1.set_enabled(true);
@@ -333,6 +338,7 @@ void Form1::Timer1_Timer() {
   half_tick = static_cast<std::int16_t>(1 - half_tick);
   if (half_tick == 1) return;
   --sec_left;
+  tell_time_left();
   if (sec_left < 1) {
     sec_left = 0;
     const std::string p = ascii_lower(phase);
@@ -347,6 +353,15 @@ void Form1::Timer1_Timer() {
   // The tick that ends painting has already set the phase to "check", so the
   // label keeps its last count through the pause.
   if (phase != "check") Label1.set_caption(std::to_string(sec_left));
+}
+
+// A few warnings, not every second, and the end itself.
+void Form1::tell_time_left() {
+  const std::string p = ascii_lower(phase);
+  const bool warned =
+      (p == "memorize" && sec_left == 5) || (p == "answer" && (sec_left == 10 || sec_left == 5));
+  if (warned) window().announce("残り" + std::to_string(sec_left) + "秒");
+  if ((p == "memorize" || p == "answer") && sec_left < 1) window().announce("時間切れ");
 }
 
 void Form1::Cmd_Click() {
@@ -372,18 +387,28 @@ void Form1::pick_color(std::int16_t index) {
   cur_color = index;
   fill_swatch(palette_color(cur_color));
   Pal.select_part(cur_color);
+  window().announce(colour_names[static_cast<std::size_t>(cur_color)]);
 }
 
 void Form1::paint_panel(int index) {
   fill_panel(index, palette_color(cur_color));
   painted[static_cast<std::size_t>(index)] = cur_color;
+  window().announce(panel_name(index, panel_colour_[static_cast<std::size_t>(index)], false));
 }
 
 // Digits 1 to 7 are the palette's entries from the left; the arrows stop at
 // the grid's edges, so a player who loses count finds a corner by holding one.
+// While memorizing the arrows only move over the picture, for a reader to
+// hear it cell by cell, and Return and Space are the 憶えた！ button's.
 void Form1::Panel_KeyDown(std::int16_t KeyCode, std::int16_t Shift) {
-  if (phase != "answer" || (Shift & (tk::vbCtrlMask | tk::vbAltMask))) return;
-  if (KeyCode >= tk::vbKey0 + 1 && KeyCode <= tk::vbKey0 + 7) {
+  if (Shift & (tk::vbCtrlMask | tk::vbAltMask)) return;
+  const bool memorizing = phase == "memorize";
+  if (!memorizing && phase != "answer") return;
+  if (memorizing && (KeyCode == tk::vbKeyReturn || KeyCode == tk::vbKeySpace)) {
+    Cmd_Click();
+    return;
+  }
+  if (!memorizing && KeyCode >= tk::vbKey0 + 1 && KeyCode <= tk::vbKey0 + 7) {
     pick_color(static_cast<std::int16_t>(KeyCode - tk::vbKey0 - 1));
     return;
   }
@@ -392,7 +417,7 @@ void Form1::Panel_KeyDown(std::int16_t KeyCode, std::int16_t Shift) {
     case tk::vbKeyReturn:
     case tk::vbKeySpace:
       paint_panel(focus_cell);
-      return;
+      return;  // not while memorizing: answered above
     case tk::vbKeyLeft:
       column = std::max(0, column - 1);
       break;

@@ -71,6 +71,7 @@ class Form1 : public tk::Form {
   void paint_panel(int index);
   void move_focus_cell(int index);
   void tell_panel(int index);
+  void tell_time_left();
   void refresh_captions();
   void draw_grid_outline();
   void draw_palette_strip();

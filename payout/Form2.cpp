@@ -53,6 +53,8 @@ void Form2::Form_Load() {
   mess(16, 136, light_blue, "合計");
   mess(160, 136, light_blue, strnum(total, 4) + " pts");
 
+  window().set_accessible_description(spoken_page());
+
   Cmd.move(72, 168, 96, 40);
   Cmd.set_caption(Module1::jobs_done == Module1::last_job ? "精算(&S)" : "次へ(&N)");
 }
@@ -61,6 +63,21 @@ void Form2::pay_line(int y, std::int16_t pts) {
   line_pts = pts;
   mess(160, y, light_blue, strnum(line_pts, 4) + " pts");
   total = static_cast<std::int16_t>(total + line_pts);
+}
+
+// The page as a reader says it: each line's figures without the padding
+// that aligns them on screen.
+std::string Form2::spoken_page() const {
+  const auto level = static_cast<std::int16_t>(Module1::jobs_done + 1);
+  const auto line = [](const std::string& what, int figure, const std::string& unit, int pts) {
+    return what + " " + std::to_string(figure) + unit + "、" + std::to_string(pts) + " pts。";
+  };
+  return "報酬。" +
+         line("完成度", 100 - 4 * Module1::miss_count, "%",
+              completion_pay(Module1::miss_count, level)) +
+         line("残り時間", Module1::paint_left, "sec", time_pay(Module1::paint_left, level)) +
+         line("早覚え", 10 - Module1::memo_left, "sec", memo_pay(Module1::memo_left, level)) +
+         "合計 " + std::to_string(total) + " pts。";
 }
 
 void Form2::Cmd_Click() {

@@ -27,6 +27,7 @@ class Form2 : public tk::Form {
   tk::Button& Cmd;
 
  private:
+  std::string spoken_page() const;
   void pay_line(int y, std::int16_t pts);
 
   std::int16_t tpp_x = 0, tpp_y = 0;

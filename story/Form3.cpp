@@ -50,6 +50,11 @@ void Form3::Form_Load() {
   mess(240, 112, 12, 18, "Version 1.00");
   Label1.move(128, 160);
   blink = 0;
+  // Every line, whatever the blink shows now, and how to start by keys,
+  // which the screen never says.
+  window().set_accessible_description(
+      "Pennavel。Quillmoor Epsiode 1。Version 1.00。(C) 2026 Quillmoor Works。Click to "
+      "Start。Returnキーで始まります。");
   Show();
 }
 

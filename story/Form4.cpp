@@ -68,6 +68,18 @@ void Form4::serif() {
   Picture1.set_visible(s->portrait == Portrait::heroine);
   Picture2.set_visible(s->portrait == Portrait::boss);
   Label1.set_caption(scene_script::text(*s));
+  window().set_accessible_description(spoken(*s));
+}
+
+// Who says it (the narrator goes unnamed, as the box shows no portrait), then
+// the lines run on: the box breaks them to fit, a voice should not pause there.
+std::string Form4::spoken(const scene_script::Scene& s) const {
+  std::string words;
+  for (const char ch : scene_script::text(s))
+    if (ch != '\r') words += ch;
+  if (s.portrait == scene_script::Portrait::none) return words;
+  const tk::Picture& who = s.portrait == scene_script::Portrait::heroine ? Picture1 : Picture2;
+  return who.accessible_name() + "：" + words;
 }
 
 void Form4::Cmd_Click() { Unload(); }

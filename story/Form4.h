@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "story/scene_script.h"
 #include "toolkit/form.h"
 
 class Form4 : public tk::Form {
@@ -20,5 +22,6 @@ class Form4 : public tk::Form {
   tk::Button& Cmd;
 
  private:
+  std::string spoken(const scene_script::Scene& s) const;
   std::int16_t tpp_x = 0, tpp_y = 0;
 };

@@ -94,6 +94,12 @@ void Window::set_accessible_name(const std::string& name) {
   accessible_name_changed();
 }
 
+void Window::set_accessible_description(const std::string& text) {
+  if (text == accessible_description_) return;
+  accessible_description_ = text;
+  accessible_description_changed();
+}
+
 void Picture::set_focus_mark(Rect r, int part) {
   if (r == focus_mark_ && part == focus_part_) return;
   const bool moved = part != focus_part_;

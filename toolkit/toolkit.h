@@ -67,8 +67,9 @@ inline constexpr std::int16_t vbAltMask = 4;
 // act once a press as they do on a button.
 using KeyDown = std::function<void(std::int16_t KeyCode, std::int16_t Shift)>;
 
-// What a screen reader is told beyond what the control shows.
-enum class Told { name, selection, focus };
+// What a screen reader is told beyond what the control shows; an
+// announcement is words said of the window, with nothing shown.
+enum class Told { name, selection, focus, announcement };
 
 // Something that can be drawn on with retained drawing: a picture area or the
 // client area of a window. Corners are inclusive; coordinates are pixels of the
@@ -288,12 +289,23 @@ class Window : public Surface {
   // dialog, and read what is printed on it, in printed order.
   void set_accessible_name(const std::string& name);
   const std::string& accessible_name() const { return accessible_name_; }
+  // What readers say of the window when it appears, after its name: what it
+  // shows in words. Set before it is shown; empty: its labels, as readers find them.
+  void set_accessible_description(const std::string& text);
+  const std::string& accessible_description() const { return accessible_description_; }
+  // Words said to readers now, as they say what has the focus in the window
+  // (the window itself if nothing has): a pick, a paint, the time left.
+  // Nothing is shown and nothing keeps them.
+  void announce(const std::string& text) { announced(text); }
 
  protected:
   virtual void accessible_name_changed() {}
+  virtual void accessible_description_changed() {}
+  virtual void announced(const std::string& /*text*/) {}
 
  private:
   std::string accessible_name_;
+  std::string accessible_description_;
 };
 
 enum class Buttons { ok, yes_no };

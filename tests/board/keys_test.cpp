@@ -113,11 +113,13 @@ TEST(Keys, every_paint_phase_starts_on_the_top_left_panel_with_the_focus_on_the_
 }
 
 // Every key a player could try, through the binding (with the grid given
-// the focus, as a click or Tab gives it) and straight to the handler.
+// the focus, as a click or Tab gives it) and straight to the handler; while
+// memorizing Return and Space are the button's, tried on their own.
 void key_everywhere(BoardFixture& f) {
   Form1& b = f.board();
   b.Panel.set_focus();
-  std::vector<std::int16_t> all{L, R, U, D, Ret, Sp};
+  std::vector<std::int16_t> all{L, R, U, D};
+  if (b.phase != "memorize") all.insert(all.end(), {Ret, Sp});
   for (int n = 0; n <= 9; ++n) all.push_back(static_cast<std::int16_t>(vbKey0 + n));
   for (const std::int16_t k : all) {
     f.h.key_down(b.window(), k);
@@ -135,7 +137,10 @@ TEST(Keys, keys_outside_painting_change_nothing) {
         const std::int16_t cell = f.board().focus_cell;
         key_everywhere(f);
         EXPECT_TRUE(look_at(f.board()) == before);
-        EXPECT_EQ(f.board().focus_cell, cell);
+        // While memorizing the arrows move over the picture, for readers.
+        if (f.board().phase != "memorize") {
+          EXPECT_EQ(f.board().focus_cell, cell);
+        }
       });
 }
 
@@ -151,6 +156,63 @@ const std::array<std::string, 7> colour_names{"白", "赤", "緑", "青", "水�
 std::string heard_as(int i, int k, bool crossed = false) {
   return places[static_cast<std::size_t>(i)] + " " + colour_names[static_cast<std::size_t>(k)] +
          (crossed ? " ×" : "");
+}
+
+// A reader memorizes by moving over the picture: each arrow moves the focus
+// (which readers say with the cell's name and colour), nothing is painted,
+// and Return on the grid is 憶えた！, as it is on the focused button.
+TEST(Keys, while_memorizing_the_arrows_walk_the_picture_and_return_memorizes) {
+  BoardFixture f;
+  Form1& b = f.open();
+  const Board before = look_at(b);
+  b.Panel.set_focus();  // by Tab
+  EXPECT_EQ(b.Panel.focus_part(), 0);
+  keys(f, {R, R, D, static_cast<std::int16_t>(vbKey0 + 3)});
+  EXPECT_EQ(b.Panel.focus_part(), 7);
+  EXPECT_TRUE(look_at(b) == before);
+  f.ticks(4);
+  keys(f, {Ret});
+  EXPECT_EQ(b.phase, "answer");
+  EXPECT_EQ(Module1::memo_left, 8);
+  EXPECT_EQ(b.focus_cell, 0) << "painting starts on the top-left panel";
+}
+
+// What the board says in words at its moments, with the virtual clock: a few
+// time warnings, the time-outs, and the crosses before the verdict.
+TEST(Keys, readers_hear_the_time_left_the_time_outs_and_the_crosses) {
+  BoardFixture f;
+  Form1& b = f.open();
+  const auto said = [&](std::size_t from) {
+    std::vector<std::string> v;
+    for (std::size_t i = from; i < f.h.told().size(); ++i)
+      if (f.h.told()[i].what == tk::Told::announcement) v.push_back(f.h.told()[i].words);
+    return v;
+  };
+  std::size_t from = f.h.told().size();
+  f.ticks(9);
+  EXPECT_EQ(said(from), std::vector<std::string>{}) << "six seconds left";
+  f.ticks(1);
+  EXPECT_EQ(said(from), std::vector<std::string>{"残り5秒"});
+  f.ticks(10);  // the memorize time runs out and the paint box is answered
+  EXPECT_EQ(said(from), (std::vector<std::string>{"残り5秒", "時間切れ"}));
+  ASSERT_EQ(b.phase, "answer");
+  from = f.h.told().size();
+  f.ticks(40);
+  EXPECT_EQ(said(from), (std::vector<std::string>{"残り10秒"}));
+  f.ticks(10);
+  EXPECT_EQ(said(from), (std::vector<std::string>{"残り10秒", "残り5秒"}));
+  from = f.h.told().size();
+  f.ticks(10);  // time out; the check box is answered; the crosses are printed
+  std::string crosses;
+  for (int i = 0; i < 25; ++i)
+    if (digit_at(b.target, i) != 0)
+      crosses += (crosses.empty() ? "×：" : "、") + places[static_cast<std::size_t>(i)];
+  EXPECT_EQ(said(from),
+            (std::vector<std::string>{"時間切れ", crosses.empty() ? "×なし" : crosses}));
+  const auto verdict = std::find_if(f.h.boxes().begin(), f.h.boxes().end(), [](const auto& box) {
+    return box.text.find("「×」印は") == 0 || box.text.find("うむ") == 0;
+  });
+  EXPECT_EQ(verdict, f.h.boxes().end()) << "the verdict comes after the crosses";
 }
 
 // What a reader is told: the colour a panel shows now, its cross, and the
@@ -172,10 +234,12 @@ TEST(Keys, readers_hear_each_panel_change_and_the_picked_colour) {
   for (std::size_t i = told; i < f.h.told().size(); ++i) {
     const headless::ToldRecord& t = f.h.told()[i];
     heard.push_back(t.control + " " + std::to_string(t.part) + " " +
-                    std::to_string(static_cast<int>(t.what)));
+                    std::to_string(static_cast<int>(t.what)) + (t.words.empty() ? "" : " ") +
+                    t.words);
   }
   EXPECT_EQ(heard, (std::vector<std::string>{"Panel 1 2", "Panel 6 2", "S_color -1 0", "Pal 0 1",
-                                             "Pal 1 1", "Panel 6 0"}));
+                                             "Pal 1 1", "作業画面 -1 3 赤", "Panel 6 0",
+                                             "作業画面 -1 3 2行2列 赤"}));
   f.press_button();  // judged: the painting against the target, crosses named
   for (int i = 0; i < 25; ++i) {
     const auto at = static_cast<std::size_t>(i);

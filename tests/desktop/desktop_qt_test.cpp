@@ -317,16 +317,15 @@ TEST_F(Accessibility, the_board_names_its_counts_its_button_and_its_drawings) {
                 {&f.Panel, QAccessible::Table, "パネル"},
                 {&f.Pal, QAccessible::List, "パレット"},
                 {&f.S_color, QAccessible::Graphic, "選んだ色：白"}});
+  // No table interface: with one, Orca reads the whole row at each move to
+  // another row. The cells say where they are themselves.
   QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(readback::widget(f.Panel));
-  QAccessibleTableInterface* table = grid->tableInterface();
-  ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->rowCount(), 5);
-  EXPECT_EQ(table->columnCount(), 5);
+  EXPECT_EQ(grid->tableInterface(), nullptr);
   const QStringList cells = part_names(readback::widget(f.Panel));
   ASSERT_EQ(cells.size(), 25);
   EXPECT_EQ(cells[0].left(5), QStringLiteral("1行1列 "));
   EXPECT_EQ(cells[24].left(5), QStringLiteral("5行5列 "));
-  QAccessibleTableCellInterface* last = table->cellAt(4, 3)->tableCellInterface();
+  QAccessibleTableCellInterface* last = parts(readback::widget(f.Panel))[23]->tableCellInterface();
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->rowIndex(), 4);
   EXPECT_EQ(last->columnIndex(), 3);

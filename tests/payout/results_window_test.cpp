@@ -88,6 +88,12 @@ TEST(Results, pay_lines_and_total_follow_the_pay_rules) {
     Form2& f = open_results(r.job);
     for (std::size_t i = 0; i < fields.size(); ++i)
       EXPECT_EQ(text_at(f, fields[i].x, fields[i].y), r.texts[i]) << "field " << i;
+    // Readers hear the same figures, without the padding that aligns them.
+    std::vector<std::string> bare;
+    for (const std::string& t : r.texts) bare.push_back(t.substr(t.find_first_not_of(' ')));
+    EXPECT_EQ(f.window().accessible_description(),
+              "報酬。完成度 " + bare[0] + "、" + bare[1] + "。残り時間 " + bare[2] + "、" +
+                  bare[3] + "。早覚え " + bare[4] + "、" + bare[5] + "。合計 " + bare[6] + "。");
   }
 }
 

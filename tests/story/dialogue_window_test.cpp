@@ -20,6 +20,7 @@ namespace {
 struct Shown {
   std::string text;
   bool heroine = false, boss = false;
+  std::string spoken;  // what readers say of the window when it appears
 };
 
 // Loads the dialogue window for `key` and leaves it up, to be looked at.
@@ -32,7 +33,8 @@ Form4& open_scene(const std::string& key) {
 Shown shown(const std::string& key) {
   headless::Headless h;
   const Form4& f = open_scene(key);
-  return {f.Label1.caption(), f.Picture1.visible(), f.Picture2.visible()};
+  return {f.Label1.caption(), f.Picture1.visible(), f.Picture2.visible(),
+          f.window().accessible_description()};
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -141,6 +143,11 @@ TEST(Dialogue, every_scene_shows_its_portrait_and_its_lines_in_order) {
       EXPECT_EQ(lines[static_cast<std::size_t>(i - 1)].empty(), r.empty.count(i) == 1)
           << "line " << i;
     EXPECT_TRUE(texts.insert(s.text).second) << "same text as another scene";
+    // Readers hear who speaks, then the lines run on as one sentence.
+    std::string run_on;
+    for (const std::string& line : lines) run_on += line;
+    const std::string who = r.portrait == 'H' ? "オルナ：" : r.portrait == 'B' ? "親方：" : "";
+    EXPECT_EQ(s.spoken, who + run_on);
   }
 }
 

@@ -119,7 +119,12 @@ TEST(Title, load_prints_four_bold_lines) {
     EXPECT_EQ(p.font.points, rows[i].points);
     EXPECT_TRUE(p.font.bold);
     EXPECT_EQ(p.font.face, window_face);
+    // Readers hear every line when the window appears, whatever blinks.
+    EXPECT_NE(w.accessible_description().find(p.text), std::string::npos);
   }
+  EXPECT_NE(w.accessible_description().find("Click to Start"), std::string::npos);
+  EXPECT_NE(w.accessible_description().find("Returnキー"), std::string::npos)
+      << "how to start by keys, which the screen does not say";
 }
 
 TEST(Title, the_label_blinks_every_half_second) {

@@ -233,6 +233,10 @@ class Window : public tk::Window, public HasRetained {
   void draw_text(tk::Point at, const std::string& t, const tk::Font& f, tk::Color c) override {
     pixels.print({at, t, f, c});
   }
+  // A reader hears nothing of a window that is not on screen.
+  void announced(const std::string& words) override {
+    if (shown_) h_.tell({accessible_name(), -1, tk::Told::announcement, words});
+  }
 
  private:
   Headless& h_;
@@ -259,7 +263,7 @@ bool HControl<Base>::has_focus() const {
 
 template <class Base>
 void HControl<Base>::accessible_changed(int part, tk::Told what) {
-  owner_.binding().tell({this->name(), part, what});
+  owner_.binding().tell({this->name(), part, what, {}});
 }
 
 void HButton::set_visible(bool v) {

@@ -33,11 +33,13 @@ struct BoxRecord {
   int answer = 0;
 };
 
-// A screen reader's event: what was told of which part of which control.
+// A screen reader's event: what was told of which part of which control,
+// or the words announced in a window (control: the window's reader name).
 struct ToldRecord {
   std::string control;
   int part = -1;
   tk::Told what;
+  std::string words;  // an announcement's
 };
 
 class Window;

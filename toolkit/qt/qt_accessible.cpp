@@ -3,11 +3,17 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
 
+#include "toolkit/qt/qt_fonts.h"
+#include "toolkit/qt/qt_label.h"
 #include "toolkit/qt/qt_picture.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/qt_window.h"
@@ -28,7 +34,29 @@ std::vector<QString> PrintedTexts::texts() const {
   return v;
 }
 
+QRect PrintedTexts::extent(std::size_t index) const {
+  if (index >= texts_.size()) return {};
+  const Text& t = texts_[index];
+  const QFontMetrics m(to_qfont(t.font));
+  const QStringList lines = with_line_breaks(t.text).split(QLatin1Char('\n'));
+  int width = 0;
+  for (const QString& line : lines) width = std::max(width, m.horizontalAdvance(line));
+  return {t.at.x, t.at.y, width, m.lineSpacing() * static_cast<int>(lines.size())};
+}
+
 namespace {
+
+// Printed texts and labels say what a window shows, and the window's
+// description says it again in words: tied to the window, they are not read
+// out a second time as loose labels when it appears (Orca reads a dialog's
+// untied labels of three words or more in place of its description).
+QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> tied_to_window(
+    QWidget* on, QAccessible::Relation match) {
+  if (!on || !(match & QAccessible::Controller)) return {};
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(on->window());
+  if (!window) return {};
+  return {{window, QAccessible::Controller}};
+}
 
 // The parts of a parent widget that have no widget of their own: cells or
 // items of a picture area, texts printed on a window. Each part is found again
@@ -57,8 +85,18 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleTableCellI
     return printed()[static_cast<std::size_t>(index_)];
   }
 
+  QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    return picture() ? QVector<QPair<QAccessibleInterface*, QAccessible::Relation>>{}
+                     : tied_to_window(parent_, match);
+  }
+
   QRect rect() const override {
     const Picture* p = picture();
+    if (!p && isValid()) {
+      const QRect e = printed_extent();
+      return {parent_->mapToGlobal(e.topLeft()), e.size()};
+    }
     if (!p || !isValid()) return parent_ ? QRect(parent_->mapToGlobal(QPoint()), QSize()) : QRect();
     const int columns = p->part_columns();
     const int rows = (count() + columns - 1) / columns;
@@ -116,6 +154,10 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleTableCellI
   std::vector<QString> printed() const {
     auto* w = dynamic_cast<WindowWidget*>(parent_.data());
     return w ? w->owner().printed().texts() : std::vector<QString>{};
+  }
+  QRect printed_extent() const {
+    auto* w = dynamic_cast<WindowWidget*>(parent_.data());
+    return w ? w->owner().printed().extent(static_cast<std::size_t>(index_)) : QRect();
   }
   int count() const {
     if (const Picture* p = picture()) return static_cast<int>(p->part_names().size());
@@ -193,7 +235,9 @@ class WindowAccessible : public QAccessibleWidget {
 
 // A picture area: a table or a list of its parts, or an image or a plain
 // drawing, named by the game.
-class PictureAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+// A table offers its cells as children only, without the table interface:
+// with it Orca reads a whole row of cells at each move to another row.
+class PictureAccessible : public QAccessibleWidget {
  public:
   explicit PictureAccessible(PictureWidget* w) : QAccessibleWidget(w), parts_(w) {}
 
@@ -228,36 +272,6 @@ class PictureAccessible : public QAccessibleWidget, public QAccessibleTableInter
   QAccessibleInterface* focusChild() const override {
     return widget()->hasFocus() ? child(owner().focus_part()) : nullptr;
   }
-  void* interface_cast(QAccessible::InterfaceType t) override {
-    if (t == QAccessible::TableInterface && owner().parts() == tk::Picture::Parts::table)
-      return static_cast<QAccessibleTableInterface*>(this);
-    return QAccessibleWidget::interface_cast(t);
-  }
-
-  // QAccessibleTableInterface
-  QAccessibleInterface* caption() const override { return nullptr; }
-  QAccessibleInterface* summary() const override { return nullptr; }
-  QAccessibleInterface* cellAt(int row, int column) const override {
-    if (row < 0 || column < 0 || column >= columnCount()) return nullptr;
-    return child(row * columnCount() + column);
-  }
-  int selectedCellCount() const override { return 0; }
-  QList<QAccessibleInterface*> selectedCells() const override { return {}; }
-  QString columnDescription(int) const override { return {}; }
-  QString rowDescription(int) const override { return {}; }
-  int selectedColumnCount() const override { return 0; }
-  int selectedRowCount() const override { return 0; }
-  int columnCount() const override { return owner().part_columns(); }
-  int rowCount() const override { return (parts() + columnCount() - 1) / columnCount(); }
-  QList<int> selectedColumns() const override { return {}; }
-  QList<int> selectedRows() const override { return {}; }
-  bool isColumnSelected(int) const override { return false; }
-  bool isRowSelected(int) const override { return false; }
-  bool selectRow(int) override { return false; }
-  bool selectColumn(int) override { return false; }
-  bool unselectRow(int) override { return false; }
-  bool unselectColumn(int) override { return false; }
-  void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
  private:
   const Picture& owner() const { return static_cast<PictureWidget*>(widget())->owner(); }
@@ -269,7 +283,29 @@ class PictureAccessible : public QAccessibleWidget, public QAccessibleTableInter
   mutable Parts parts_;
 };
 
+// A label: a static text named by its caption (or the name the game gives
+// it), tied to its window like the printed texts.
+class LabelAccessible : public QAccessibleWidget {
+ public:
+  explicit LabelAccessible(QLabel* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      const QString name = widget()->accessibleName();
+      return name.isEmpty() ? static_cast<QLabel*>(widget())->text() : name;
+    }
+    return QAccessibleWidget::text(t);
+  }
+  QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    return QAccessibleWidget::relations(match) + tied_to_window(widget(), match);
+  }
+};
+
 QAccessibleInterface* factory(const QString& class_name, QObject* object) {
+  if (class_name == QLatin1String("QLabel")) {
+    auto* l = dynamic_cast<LabelWidget*>(object);
+    return l ? new LabelAccessible(l) : nullptr;
+  }
   // Classes without a meta-object of their own are asked for as QWidget.
   if (class_name != QLatin1String("QWidget")) return nullptr;
   if (auto* w = dynamic_cast<WindowWidget*>(object)) return new WindowAccessible(w);
@@ -316,7 +352,112 @@ void tell_readers(QWidget& picture, int part, tk::Told what) {
       QAccessible::updateAccessibility(&e);
       break;
     }
+    case tk::Told::announcement:
+      break;  // said by the window (announce)
   }
+}
+
+namespace {
+
+// Words said once: a notification that shows itself, the one thing Orca 43
+// speaks unprompted of any application whatever has the focus (it ignores
+// name changes of cells, and Qt 6.4 sends a changed description without the
+// text). Each announcement is an object of its own, as Orca reads the name
+// after the event: a later announcement must not change what it reads.
+class Notification : public QAccessibleInterface {
+ public:
+  Notification(QWidget* window, QString words) : window_(window), words_(std::move(words)) {}
+  bool isValid() const override { return window_; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return window_ ? window_->windowHandle() : nullptr; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override {
+    return window_ ? QAccessible::queryAccessibleInterface(window_) : nullptr;
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  void setText(QAccessible::Text, const QString&) override {}
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name ? words_ : QString();
+  }
+  QRect rect() const override { return {}; }
+  QAccessible::Role role() const override { return QAccessible::Notification; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.readOnly = true;
+    return s;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  QString words_;
+};
+
+// The last few notifications of a window stay registered, for a reader that
+// reads one late; older ones go.
+constexpr std::size_t kept_notifications = 8;
+
+// Says a window's words from the event loop, after the focus events of the
+// handler that spoke, or of the window's activation if it is not active.
+class Announcer : public QObject {
+ public:
+  explicit Announcer(QWidget& window) : QObject(&window), window_(window) {
+    window.installEventFilter(this);
+  }
+  ~Announcer() override {
+    if (QCoreApplication::closingDown()) return;
+    for (const QAccessible::Id id : said_) QAccessible::deleteAccessibleInterface(id);
+  }
+  Announcer(const Announcer&) = delete;
+  Announcer& operator=(const Announcer&) = delete;
+  static Announcer& of(QWidget& window) {
+    for (QObject* c : window.children())
+      if (auto* a = dynamic_cast<Announcer*>(c)) return *a;
+    return *new Announcer(window);
+  }
+  void add(const QString& words) {
+    pending_.push_back(words);
+    if (window_.isActiveWindow()) say_soon();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::WindowActivate && !pending_.empty()) say_soon();
+    if (e->type() == QEvent::Hide) pending_.clear();
+    return false;
+  }
+
+ private:
+  void say_soon() {
+    QTimer::singleShot(0, this, [this] {
+      const std::vector<QString> words = std::move(pending_);
+      pending_.clear();
+      if (QAccessible::isActive())
+        for (const QString& w : words) say(w);
+    });
+  }
+  void say(const QString& words) {
+    const QAccessible::Id id =
+        QAccessible::registerAccessibleInterface(new Notification(&window_, words));
+    said_.push_back(id);
+    QAccessibleEvent shown(QAccessible::accessibleInterface(id), QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+    if (said_.size() > kept_notifications) {
+      QAccessible::deleteAccessibleInterface(said_.front());
+      said_.erase(said_.begin());
+    }
+  }
+  QWidget& window_;
+  std::vector<QString> pending_;
+  std::vector<QAccessible::Id> said_;
+};
+
+}  // namespace
+
+void announce(QWidget& window, const QString& words) {
+  if (!QAccessible::isActive() || words.isEmpty()) return;
+  Announcer::of(window).add(words);
 }
 
 void tell_window_named(QWidget& window) {

@@ -2,9 +2,12 @@
 // accessibility (AT-SPI on Linux): windows as frames or dialogs with the name
 // the game gives them and the text printed on them as static texts, in
 // printed order; picture areas as tables of cells or lists of selectable
-// items, or as images, named by the game. Labels and buttons are Qt's own.
+// items, or as images, named by the game. Labels are static texts with the
+// caption as their name; buttons are Qt's own. Announcements are
+// notifications that show themselves, which Orca speaks whatever has the focus.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <string>
 #include <vector>
@@ -19,15 +22,21 @@ namespace qtk {
 // over a text's top-left corner covers it, as a new target covers a cross.
 class PrintedTexts {
  public:
-  void print(tk::Point at, const std::string& text) { texts_.push_back({at, text}); }
+  void print(tk::Point at, const std::string& text, const tk::Font& font) {
+    texts_.push_back({at, text, font});
+  }
   void fill(tk::Point a, tk::Point b);
   void clear() { texts_.clear(); }
   std::vector<QString> texts() const;
+  // Where text `index` is, in the surface's logical pixels: measured in its
+  // face when a reader asks, so printing loads no face before the first paint.
+  QRect extent(std::size_t index) const;
 
  private:
   struct Text {
     tk::Point at;
     std::string text;
+    tk::Font font;
   };
   std::vector<Text> texts_;
 };
@@ -40,5 +49,8 @@ void install_accessibility();
 void tell_readers(QWidget& picture, int part, tk::Told what);
 // Tells readers the window's name changed.
 void tell_window_named(QWidget& window);
+// Says the words to readers, as a notification of the window, once the
+// window is active and the focus events of the moment are out.
+void announce(QWidget& window, const QString& words);
 
 }  // namespace qtk

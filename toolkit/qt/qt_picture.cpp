@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <utility>
 
 #include "toolkit/form.h"
@@ -127,7 +128,11 @@ void PictureWidget::keyPressEvent(QKeyEvent* e) {
 void PictureWidget::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
   update();
-  if (owner_.focus_part() >= 0) tell_readers(*this, owner_.focus_part(), tk::Told::focus);
+  // After Qt has told readers of the area itself, or they settle on the area
+  // and never say the part that has the focus.
+  QTimer::singleShot(0, this, [this] {
+    if (owner_.focus_part() >= 0) tell_readers(*this, owner_.focus_part(), tk::Told::focus);
+  });
 }
 
 void PictureWidget::focusOutEvent(QFocusEvent* e) {
@@ -225,6 +230,10 @@ void Picture::set_keyed(bool keyed) {
 }
 
 void Picture::accessible_changed(int part, tk::Told what) {
+  // A table of cells is in the Tab order from the start, so that readers
+  // reach its cells whatever phase the game is in.
+  if (parts() == tk::Picture::Parts::table && w().focusPolicy() == Qt::NoFocus)
+    w().setFocusPolicy(Qt::StrongFocus);
   if (part < 0 && what == tk::Told::name)
     Control::accessible_changed(part, what);
   else

@@ -382,6 +382,12 @@ void Window::accessible_name_changed() {
   tell_window_named(*widget_);
 }
 
+void Window::accessible_description_changed() {
+  widget_->setAccessibleDescription(to_qt(accessible_description()));
+}
+
+void Window::announced(const std::string& words) { qtk::announce(*widget_, to_qt(words)); }
+
 void Window::clear() {
   printed_.clear();
   canvas_.clear(design_.background);
@@ -405,7 +411,7 @@ void Window::draw_fill(tk::Point a, tk::Point b, tk::Color c) {
 }
 
 void Window::draw_text(tk::Point at, const std::string& text, const tk::Font& f, tk::Color c) {
-  printed_.print(at, text);
+  printed_.print(at, text, f);
   canvas_.text(at, text, f, c);
   widget_->update();
 }

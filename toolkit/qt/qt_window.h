@@ -88,6 +88,8 @@ class Window : public tk::Window, public HasCanvas {
 
  protected:
   void accessible_name_changed() override;
+  void accessible_description_changed() override;
+  void announced(const std::string& words) override;
   void draw_line(tk::Point a, tk::Point b, tk::Color c) override;
   void draw_box(tk::Point a, tk::Point b, tk::Color c) override;
   void draw_fill(tk::Point a, tk::Point b, tk::Color c) override;
