@@ -159,6 +159,12 @@ void opened(QApplication& app) {
   release_held();
 }
 
+void end_with_line(const char* why) {
+  std::fprintf(stderr, "%s: %s\n", messages().program.c_str(), why);
+  std::fflush(nullptr);
+  _exit(1);
+}
+
 void restore() {
   qInstallMessageHandler(messages().previous);
   messages().x11 = nullptr;
