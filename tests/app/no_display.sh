@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The program started where no display can be opened: exit status 1 and one
-# line on stderr naming the display asked for, nothing on stdout, no core dump.
+# The program started where no display can be opened, or with too little of
+# the process's limits to run: exit status 1 and one line on stderr naming the
+# display asked for or the limit, nothing on stdout, no core dump.
 #   no_display.sh GAME
 set -uo pipefail
 
@@ -44,4 +45,33 @@ expect "a dead X server on the xcb platform" \
 expect "a Wayland display with no compositor" \
   "pennavel: cannot open a display (DISPLAY not set, WAYLAND_DISPLAY=pennavel-none, QT_QPA_PLATFORM=wayland)" \
   WAYLAND_DISPLAY=pennavel-none QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$tmp"
+# Platforms with nothing to show on here: eglfs finds no DRM device, linuxfb
+# no frame buffer (each aborted with a core dump).
+for platform in eglfs linuxfb; do
+  expect "the $platform platform with no device" \
+    "pennavel: cannot open a display (DISPLAY not set, WAYLAND_DISPLAY not set, QT_QPA_PLATFORM=$platform)" \
+    QT_QPA_PLATFORM=$platform XDG_RUNTIME_DIR="$tmp"
+done
+
+# Process limits too low to start: one line and exit 1 where the hard limit
+# is too low as well (GLib aborted, the game crashed before its title or hung
+# with a box that could not be closed); raised and started where only the
+# soft one is, here as far as the missing display.
+no_display="pennavel: cannot open a display (DISPLAY not set, WAYLAND_DISPLAY not set)"
+limited() {
+  local name=$1 limit=$2 line=$3
+  expect "$name" "$line" PENNAVEL_TEST_LIMIT="$limit" \
+    bash -c 'ulimit $PENNAVEL_TEST_LIMIT && exec "$0"' "$game"
+}
+limited "16 file descriptors" "-n 16" \
+  "pennavel: too few file descriptors to start (ulimit -n 16; it needs 64)"
+limited "a 64 KiB stack" "-s 64" "pennavel: too small a stack to start (ulimit -s 64; it needs 1024)"
+# AddressSanitizer reserves terabytes of address space before main runs.
+if ! ldd "$game" 2>/dev/null | grep -q libasan; then
+  limited "100 MB of address space" "-v 100000" \
+    "pennavel: too little address space to start (ulimit -v 100000; it needs 1048576)"
+fi
+limited "a soft limit of 16 file descriptors" "-S -n 16" "$no_display"
+limited "a soft limit of a 64 KiB stack" "-S -s 64" "$no_display"
+
 [ "$failures" -eq 0 ]

@@ -61,6 +61,16 @@ std::string display_names() {
   return names;
 }
 
+[[noreturn]] void no_display() {
+  Messages& m = messages();
+  std::fprintf(stderr, "%s: cannot open a display (%s)\n", m.program.c_str(),
+               display_names().c_str());
+  // The exit handlers would only make LeakSanitizer report the font patterns
+  // fontconfig holds.
+  std::fflush(nullptr);
+  _exit(1);
+}
+
 void release_held() {
   Messages& m = messages();
   std::vector<Messages::Held> held;
@@ -95,22 +105,14 @@ bool connection_lost(QtMsgType type, const QString& text) {
 void pass_on(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   Messages& m = messages();
   if (m.opening) {
-    if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
-      std::fprintf(stderr, "%s: cannot open a display (%s)\n", m.program.c_str(),
-                   display_names().c_str());
-      // Nothing of the game exists yet; the exit handlers would only make
-      // LeakSanitizer report the font patterns fontconfig holds.
-      std::fflush(nullptr);
-      _exit(1);
-    }
-    if (type != QtFatalMsg) {
-      const std::lock_guard lock(m.mutex);
-      std::optional<std::string> category;
-      if (context.category) category = context.category;
-      m.held.push_back({type, std::move(category), text.toStdString()});
-      return;
-    }
-    release_held();  // something else is fatal: what came before may explain it
+    // No plugin for the display, or one that finds nothing to show on (eglfs
+    // with no DRM device): nothing of the game exists yet.
+    if (type == QtFatalMsg) no_display();
+    const std::lock_guard lock(m.mutex);
+    std::optional<std::string> category;
+    if (context.category) category = context.category;
+    m.held.push_back({type, std::move(category), text.toStdString()});
+    return;
   }
 
   const bool broke = connection_lost(type, text);
@@ -150,6 +152,9 @@ void hold(int argc, char** argv) {
 }
 
 void opened(QApplication& app) {
+  // A platform that opened with no screen at all (linuxfb with no frame
+  // buffer) aborts at the first window.
+  if (QGuiApplication::screens().isEmpty()) no_display();
 #if QTK_HAVE_XCB
   if (const auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
     messages().x11 = x11->connection();
