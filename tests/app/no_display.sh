@@ -53,6 +53,46 @@ for platform in eglfs linuxfb; do
     QT_QPA_PLATFORM=$platform XDG_RUNTIME_DIR="$tmp"
 done
 
+# An X server on an 8-bit screen, where every window showed black.
+if command -v Xvfb >/dev/null; then
+  exec 5> >(cat >"$tmp/displayfd")
+  Xvfb -displayfd 5 -screen 0 800x600x8 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  exec 5>&-
+  for _ in $(seq 300); do grep -q . "$tmp/displayfd" 2>/dev/null && break; sleep 0.1; done
+  eight=$(head -n 1 "$tmp/displayfd")
+  expect "an 8-bit display" "pennavel: the display has too few colours (it needs 15-bit colour or more)" \
+    DISPLAY=":$eight" XDG_RUNTIME_DIR="$tmp"
+  kill "$xvfb"
+  wait "$xvfb" 2>/dev/null
+else
+  echo "skipped: an 8-bit display (no Xvfb)"
+fi
+
+# A display that takes the connection and never answers: a listener on an X
+# socket, its number locked as an X server locks it so that no other server
+# takes it meanwhile.
+silent=$n
+while ! (set -o noclobber; echo "      $$" >"/tmp/.X$silent-lock") 2>/dev/null; do
+  silent=$((silent + 1))
+done
+mkdir -p /tmp/.X11-unix
+python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(4)
+conns = []
+while True:
+    conns.append(s.accept()[0])' "/tmp/.X11-unix/X$silent" &
+listener=$!
+trap 'kill "$listener" 2>/dev/null; rm -rf "$tmp" "/tmp/.X11-unix/X$silent" "/tmp/.X$silent-lock"' EXIT
+for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$silent" ] && break; sleep 0.1; done
+expect "a display that never answers" \
+  "pennavel: the display does not answer (DISPLAY=:$silent, WAYLAND_DISPLAY not set)" \
+  DISPLAY=":$silent" XDG_RUNTIME_DIR="$tmp"
+kill "$listener"
+rm -f "/tmp/.X11-unix/X$silent" "/tmp/.X$silent-lock"
+
 # Process limits too low to start: one line and exit 1 where the hard limit
 # is too low as well (GLib aborted, the game crashed before its title or hung
 # with a box that could not be closed); raised and started where only the

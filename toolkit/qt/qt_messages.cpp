@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QScreen>
+#include <csignal>
 #if QTK_HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
@@ -40,7 +42,14 @@ struct Messages {
   std::vector<Held> held;
   std::string program = "pennavel";
   std::atomic<void*> x11 = nullptr;  // the open X connection (xcb_connection_t)
+  std::string silent_line;           // for a display that never answers
 };
+
+// A display that takes the connection and never answers would hold the
+// start-up for good: Qt waits for its first reply with no time limit. Every
+// display answers its first questions within a second, even on a loaded
+// machine and under the sanitizers.
+constexpr unsigned kOpeningSeconds = 30;
 
 // Never destroyed: Qt may still report while the exit handlers run.
 Messages& messages() {
@@ -139,6 +148,12 @@ void pass_on(QtMsgType type, const QMessageLogContext& context, const QString& t
   }
 }
 
+void on_silent_display(int) {
+  const std::string& line = messages().silent_line;
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+  _exit(1);
+}
+
 }  // namespace
 
 void hold(int argc, char** argv) {
@@ -149,12 +164,20 @@ void hold(int argc, char** argv) {
   }
   m.opening = true;
   m.previous = qInstallMessageHandler(pass_on);
+  m.silent_line = m.program + ": the display does not answer (" + display_names() + ")\n";
+  std::signal(SIGALRM, on_silent_display);
+  alarm(kOpeningSeconds);
 }
 
 void opened(QApplication& app) {
+  alarm(0);
+  std::signal(SIGALRM, SIG_DFL);
   // A platform that opened with no screen at all (linuxfb with no frame
   // buffer) aborts at the first window.
   if (QGuiApplication::screens().isEmpty()) no_display();
+  // On an 8-bit display every window shows black.
+  if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->depth() < 15)
+    end_with_line("the display has too few colours (it needs 15-bit colour or more)");
 #if QTK_HAVE_XCB
   if (const auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
     messages().x11 = x11->connection();
