@@ -33,9 +33,9 @@
 #include <thread>
 #include <vector>
 
-#include "session.h"
 #include "tests/support/window_map.h"
-#include "x_display.h"
+#include "tests/support/x/session.h"
+#include "tests/support/x/x_display.h"
 
 namespace {
 

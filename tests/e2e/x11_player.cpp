@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "app/Module1.h"
-#include "session.h"
 #include "tests/support/window_map.h"
-#include "x_display.h"
+#include "tests/support/x/session.h"
+#include "tests/support/x/x_display.h"
 
 namespace {
 

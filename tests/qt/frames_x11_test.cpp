@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/session.h"
 #include "tests/support/qt_modal.h"
+#include "tests/support/x/session.h"
 #include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_message_box.h"
 #include "toolkit/qt/qt_readback.h"
@@ -29,7 +29,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "tests/e2e/x_display.h"
+#include "tests/support/x/x_display.h"
 
 namespace {
 

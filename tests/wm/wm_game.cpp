@@ -62,10 +62,10 @@
 #include <vector>
 
 #include "app/Module1.h"
-#include "tests/e2e/session.h"
 #include "tests/support/window_map.h"
+#include "tests/support/x/session.h"
+#include "tests/support/x/wm_display.h"
 #include "toolkit/raster.h"
-#include "wm_display.h"
 
 namespace {
 
