@@ -12,6 +12,8 @@
 //                     from outside comes back to its size with all it showed
 //   blink             with no manager, a press on the blinking start label
 //                     released after the blink hid it starts the game
+//   raised            with no manager, the start box comes back above the title
+//                     window raised over it
 //   keyboard          with no manager, a game from the start box to the title
 //                     window again with keys only: Return on each focused
 //                     button, Alt+C after the paint rule's box
@@ -542,6 +544,26 @@ void keyboard(const std::string& game, double scale, const std::string& shots) {
   }
 }
 
+// With no manager, the title window raised over the start box by another
+// client: the box, which blocks the title, comes back on top, or the player
+// would have nothing to answer.
+void raised(const std::string& game, double scale, const std::string&) {
+  Run run(game, scale, false);
+  const TopWindow title = run.wait_for("Pennavel", 400, 300, kFirstWindowTimeout);
+  run.x().click(title, run.device(wm::title_start.x), run.device(wm::title_start.y));
+  const TopWindow box = run.wait_for("最初に");
+  XRaiseWindow(run.x().dpy(), title.id);
+  run.x().sync();
+  run.wait("the start box back above the title window", [&] {
+    const std::vector<TopWindow> windows = run.x().top_windows();
+    const auto at = [&](Window id) {
+      return std::find_if(windows.begin(), windows.end(),
+                          [id](const TopWindow& w) { return w.id == id; });
+    };
+    return at(box.id) != windows.end() && at(box.id) > at(title.id);
+  });
+}
+
 struct Scenario {
   const char* name;
   void (*run)(const std::string& game, double scale, const std::string& shots);
@@ -550,6 +572,7 @@ struct Scenario {
 const Scenario kScenarios[] = {{"framed", framed, true, true},
                                {"resized", resized, true, false},
                                {"blink", blink, false, false},
+                               {"raised", raised, false, false},
                                {"keyboard", keyboard, false, false}};
 
 }  // namespace
@@ -561,7 +584,7 @@ int main(int argc, char** argv) {
   if (!scenario || argc != (scenario->takes_scale ? 5 : 4)) {
     std::fprintf(stderr,
                  "usage: x11_windows framed|resized SCALE GAME SHOTS_DIR\n"
-                 "       x11_windows blink|keyboard GAME SHOTS_DIR\n");
+                 "       x11_windows blink|raised|keyboard GAME SHOTS_DIR\n");
     return 2;
   }
   const double scale = scenario->takes_scale ? std::atof(argv[2]) : 1.0;

@@ -1,8 +1,10 @@
 #include "toolkit/qt/qt_native_frame.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -81,6 +83,11 @@ class FrameWatch : public QAbstractNativeEventFilter {
           tell(p->window);
         break;
       }
+      case XCB_CONFIGURE_NOTIFY: {
+        const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+        if (c->event == c->window) keep_modal_on_top(c->window);
+        break;
+      }
       case XCB_DESTROY_NOTIFY: {
         const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(e);
         if (d->event == d->window && own_top_level(d->window))
@@ -94,6 +101,19 @@ class FrameWatch : public QAbstractNativeEventFilter {
   }
 
  private:
+  // With no manager to keep a box above its owner, a window raised over the
+  // box that blocks it (xdotool windowraise, another program's restack)
+  // would hide the one thing the player can answer: the box goes back on
+  // top. Under a manager, which keeps it there itself, nothing is done.
+  static void keep_modal_on_top(xcb_window_t w) {
+    QWidget* top = own_top_level(w);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!top || !modal || modal == top || !modal->isVisible() || !top->windowHandle() ||
+        !top->windowHandle()->frameMargins().isNull())
+      return;
+    QTimer::singleShot(0, modal, [modal] { modal->raise(); });
+  }
+
   static void tell(xcb_window_t w) {
     if (QWidget* top = own_top_level(w))
       QCoreApplication::postEvent(top, new QEvent(frame_changed_event()));
