@@ -114,4 +114,17 @@ fi
 limited "a soft limit of 16 file descriptors" "-S -n 16" "$no_display"
 limited "a soft limit of a 64 KiB stack" "-S -s 64" "$no_display"
 
+# A scale factor below 1 is shown at 1, with a line saying so (a window
+# showed only the top-left quarter of its drawing).
+env -u DISPLAY -u WAYLAND_DISPLAY QT_SCALE_FACTOR=0.5 timeout 60 "$game" >"$tmp/out" 2>"$tmp/err"
+expected="pennavel: QT_SCALE_FACTOR=0.5 is below 1; the game is shown at 1
+$no_display"
+if [ "$(cat "$tmp/err")" = "$expected" ]; then
+  echo "ok: a scale factor of 0.5"
+else
+  failures=$((failures + 1))
+  echo "FAIL: a scale factor of 0.5"
+  sed 's/^/  stderr | /' "$tmp/err"
+fi
+
 [ "$failures" -eq 0 ]

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace qtk::limits {
@@ -46,9 +47,23 @@ void thread_stacks_at_least(rlim_t size) {
   pthread_attr_destroy(&attr);
 }
 
+// The game's pictures are whole pixels: below 1 they would need half a
+// pixel each, and a window showed only its drawing's top-left quarter.
+void scale_at_least_one(const std::string& program) {
+  const char* factor = std::getenv("QT_SCALE_FACTOR");
+  if (!factor || !*factor) return;
+  char* end = nullptr;
+  const double value = std::strtod(factor, &end);
+  if (*end || value <= 0 || value >= 1) return;
+  std::fprintf(stderr, "%s: QT_SCALE_FACTOR=%s is below 1; the game is shown at 1\n",
+               program.c_str(), factor);
+  setenv("QT_SCALE_FACTOR", "1", 1);
+}
+
 }  // namespace
 
 void ensure(int argc, char** argv) {
+  scale_at_least_one(program_name(argc, argv));
   for (const Need& n : needs) {
     rlimit l{};
     if (getrlimit(n.resource, &l) != 0 || l.rlim_cur == RLIM_INFINITY || l.rlim_cur >= n.least)

@@ -8,7 +8,8 @@ namespace qtk::limits {
 
 // Raises each soft limit that is too low up to what is needed, where the hard
 // limit allows it; otherwise says in one line which limit is too low and
-// exits with status 1.
+// exits with status 1. A scale factor below 1, which the game's whole-pixel
+// pictures cannot be shown at, becomes 1, with a line saying so.
 void ensure(int argc, char** argv);
 
 }  // namespace qtk::limits
