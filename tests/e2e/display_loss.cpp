@@ -276,19 +276,16 @@ void drive_to(Game& g, const GamePoint& point) {
 // As xkill does: the server closes the connection of the client that owns the
 // window, from a connection of our own.
 void kill_client_of(const std::string& display, Window w) {
-  Display* dpy = XOpenDisplay(display.c_str());
-  if (!dpy) throw Failure("cannot open " + display + " to kill the game's connection");
-  XKillClient(dpy, w);
-  XSync(dpy, False);
-  XCloseDisplay(dpy);
+  XConnection other(display);
+  XKillClient(other.dpy(), w);
+  other.sync();
 }
 
+// As xdotool windowclose does, from another client.
 void destroy_window(const std::string& display, Window w) {
-  Display* dpy = XOpenDisplay(display.c_str());
-  if (!dpy) throw Failure("cannot open " + display + " to destroy the game's window");
-  XDestroyWindow(dpy, w);
-  XSync(dpy, False);
-  XCloseDisplay(dpy);
+  XConnection other(display);
+  XDestroyWindow(other.dpy(), w);
+  other.sync();
 }
 
 std::vector<std::string> lines_of(const std::string& path) {
