@@ -101,6 +101,7 @@ class Centring : public QObject {
         connect(handle, changed, this, [this] { later(); });
     }
     shown_.start();
+    pointer_at_show_ = QCursor::pos(top_.screen());
     released_ = false;
     sent_ = {top_.geometry().topLeft()};
     last_ = {};
@@ -123,7 +124,11 @@ class Centring : public QObject {
     const QMargins m = margins(top_);
     const QRect caption(client - QPoint(m.left(), m.top()),
                         QSize(top_.width() + m.left() + m.right(), m.top()));
-    if (pointer_button_held() || (m.top() > 0 && caption.contains(QCursor::pos(top_.screen()))))
+    // A pointer that has not moved since the window was shown dragged
+    // nothing: it is on the caption bar by chance.
+    const QPoint pointer = QCursor::pos(top_.screen());
+    if (pointer_button_held() ||
+        (m.top() > 0 && pointer != pointer_at_show_ && caption.contains(pointer)))
       released_ = true;
   }
 
@@ -147,6 +152,7 @@ class Centring : public QObject {
   QWidget& top_;
   QPointer<const QWidget> owner_;
   QElapsedTimer shown_;
+  QPoint pointer_at_show_;
   bool watching_ = false;
   bool released_ = false;
   std::vector<QPoint> sent_;  // client positions asked for since it was shown
