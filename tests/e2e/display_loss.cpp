@@ -4,9 +4,12 @@
 // its windows). Whatever the point, the program must end with exit status 1
 // and the single line Qt's X11 plugin prints, never with a signal or a
 // sanitizer report: with forms still loaded, anything torn down after Qt's
-// own state has gone shows up here.
+// own state has gone shows up here. Or its window on top is destroyed by
+// another client (as xdotool windowclose does): the program must end so too,
+// with its own line, not go on with a window it cannot show or a box nobody
+// can answer.
 //
-//   display_loss POINT MODE GAME      MODE: server or client; POINT: see kPoints
+//   display_loss POINT MODE GAME      MODE: server, client or destroyed; POINT: see kPoints
 //
 // Exit status 0 when the program ended as it should, 1 when it did not (or
 // the point could not be reached), 77 when Xvfb is missing.
@@ -30,9 +33,9 @@
 #include <thread>
 #include <vector>
 
-#include "session.h"
 #include "tests/support/window_map.h"
-#include "x_display.h"
+#include "tests/support/x/session.h"
+#include "tests/support/x/x_display.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ constexpr double kFirstWindowTimeout = 60;
 constexpr double kWindowTimeout = 30;
 constexpr double kExitTimeout = 60;
 constexpr const char* kBrokenLine = "The X11 connection broke";
+constexpr const char* kDestroyedLine = "pennavel: its window was destroyed by another program";
 
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -272,11 +276,16 @@ void drive_to(Game& g, const GamePoint& point) {
 // As xkill does: the server closes the connection of the client that owns the
 // window, from a connection of our own.
 void kill_client_of(const std::string& display, Window w) {
-  Display* dpy = XOpenDisplay(display.c_str());
-  if (!dpy) throw Failure("cannot open " + display + " to kill the game's connection");
-  XKillClient(dpy, w);
-  XSync(dpy, False);
-  XCloseDisplay(dpy);
+  XConnection other(display);
+  XKillClient(other.dpy(), w);
+  other.sync();
+}
+
+// As xdotool windowclose does, from another client.
+void destroy_window(const std::string& display, Window w) {
+  XConnection other(display);
+  XDestroyWindow(other.dpy(), w);
+  other.sync();
 }
 
 std::vector<std::string> lines_of(const std::string& path) {
@@ -297,8 +306,8 @@ std::string quoted(const std::vector<std::string>& lines) {
 int main(int argc, char** argv) {
   const GamePoint* point = argc == 4 ? find_point(argv[1]) : nullptr;
   const std::string mode = argc == 4 ? argv[2] : "";
-  if (!point || (mode != "server" && mode != "client")) {
-    std::fprintf(stderr, "usage: display_loss POINT server|client GAME\n  POINT:");
+  if (!point || (mode != "server" && mode != "client" && mode != "destroyed")) {
+    std::fprintf(stderr, "usage: display_loss POINT server|client|destroyed GAME\n  POINT:");
     for (const GamePoint& p : kPoints) std::fprintf(stderr, " %s", p.name);
     std::fprintf(stderr, "\n");
     return 2;
@@ -334,18 +343,23 @@ int main(int argc, char** argv) {
     } else {
       const std::vector<TopWindow> windows = game.windows();
       if (windows.empty()) throw Failure("no window of the game on screen");
-      kill_client_of(server->display(), windows.back().id);
+      if (mode == "client")
+        kill_client_of(server->display(), windows.back().id);
+      else
+        destroy_window(server->display(), windows.back().id);
     }
+    const char* line = mode == "destroyed" ? kDestroyedLine : kBrokenLine;
     const auto status = process.wait_for_exit(kExitTimeout);
     const std::vector<std::string> output = lines_of(log);
     std::string fault;
     if (!status)
-      fault = "the game was still running after its display went away";
+      fault = mode == "destroyed" ? "the game was still running after its window was destroyed"
+                                  : "the game was still running after its display went away";
     else if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 1)
       fault = "the game " + describe_status(*status) + ", expected exit status 1";
-    else if (output.size() != 1 || output[0].find(kBrokenLine) == std::string::npos)
+    else if (output.size() != 1 || output[0].find(line) == std::string::npos)
       fault = "the game wrote " + std::to_string(output.size()) + " lines, expected one saying \"" +
-              kBrokenLine + "\"";
+              line + "\"";
     if (!fault.empty()) {
       std::fprintf(stderr, "%s: FAILED: %s; its output:%s\n", what.c_str(), fault.c_str(),
                    quoted(output).c_str());

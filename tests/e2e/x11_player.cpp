@@ -31,9 +31,9 @@
 
 #include "app/Module1.h"
 #include "frame_watch.h"
-#include "session.h"
 #include "tests/support/window_map.h"
-#include "x_display.h"
+#include "tests/support/x/session.h"
+#include "tests/support/x/x_display.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 //                     from outside comes back to its size with all it showed
 //   blink             with no manager, a press on the blinking start label
 //                     released after the blink hid it starts the game
+//   raised            with no manager, the start box comes back above the title
+//                     window raised over it
 //   keyboard          with no manager, a game from the start box to the title
 //                     window again with keys only: Return on each focused
 //                     button, Alt+C after the paint rule's box
@@ -39,9 +41,9 @@
 #include <thread>
 #include <vector>
 
-#include "session.h"
 #include "tests/support/window_map.h"
-#include "x_display.h"
+#include "tests/support/x/session.h"
+#include "tests/support/x/x_display.h"
 
 namespace {
 
@@ -69,22 +71,12 @@ std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_s
 // What a player's desktop knows of a client window beyond what XDisplay
 // offers: the manager's list of clients and their frames, the input focus,
 // resizing, and keys sent wherever the focus is.
-class Desk {
+class Desk : public XConnection {
  public:
-  explicit Desk(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
-    if (!dpy_) throw std::runtime_error("cannot open X display " + display);
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // windows come and go
-    client_list_ = XInternAtom(dpy_, "_NET_CLIENT_LIST", False);
-    frame_extents_ = XInternAtom(dpy_, "_NET_FRAME_EXTENTS", False);
-    supporting_ = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
-    net_wm_name_ = XInternAtom(dpy_, "_NET_WM_NAME", False);
-  }
-  ~Desk() { XCloseDisplay(dpy_); }
-  Desk(const Desk&) = delete;
-  Desk& operator=(const Desk&) = delete;
+  explicit Desk(const std::string& display) : XConnection(display) {}
 
   bool manager_running() {
-    return !cardinals(DefaultRootWindow(dpy_), supporting_, XA_WINDOW).empty();
+    return !cardinals(root(), atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW).empty();
   }
 
   // Mapped clients with a name, as the player sees them: the manager's list
@@ -92,24 +84,24 @@ class Desk {
   std::vector<TopWindow> clients() {
     std::vector<Window> ids;
     if (manager_running()) {
-      for (const long id : cardinals(DefaultRootWindow(dpy_), client_list_, XA_WINDOW))
+      for (const unsigned long id : cardinals(root(), atom("_NET_CLIENT_LIST"), XA_WINDOW))
         ids.push_back(static_cast<Window>(id));
     } else {
-      Window root, parent, *children = nullptr;
+      Window up = 0, parent = 0, *children = nullptr;
       unsigned int n = 0;
-      if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n))
+      if (XQueryTree(dpy(), root(), &up, &parent, &children, &n))
         ids.assign(children, children + n);
       if (children) XFree(children);
     }
     std::vector<TopWindow> result;
     for (const Window id : ids) {
       XWindowAttributes a;
-      if (!XGetWindowAttributes(dpy_, id, &a) || a.map_state != IsViewable) continue;
-      std::string name = this->name(id);
+      if (!XGetWindowAttributes(dpy(), id, &a) || a.map_state != IsViewable) continue;
+      std::string name = window_name(id);
       if (name.empty()) continue;
       int x = 0, y = 0;
       Window child;
-      XTranslateCoordinates(dpy_, id, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+      XTranslateCoordinates(dpy(), id, root(), 0, 0, &x, &y, &child);
       result.push_back({id, std::move(name), x, y, a.width, a.height});
     }
     return result;
@@ -119,23 +111,24 @@ class Desk {
   // manager's list.
   std::string survey() {
     std::string s = "clients:";
-    for (const long id : cardinals(DefaultRootWindow(dpy_), client_list_, XA_WINDOW))
+    for (const unsigned long id : cardinals(root(), atom("_NET_CLIENT_LIST"), XA_WINDOW))
       s += " " + std::to_string(id);
-    Window root, parent, *children = nullptr;
+    Window up = 0, parent = 0, *children = nullptr;
     unsigned int n = 0;
     s += "; root children:";
-    if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n))
+    if (XQueryTree(dpy(), root(), &up, &parent, &children, &n))
       for (unsigned int i = 0; i < n; ++i) {
         XWindowAttributes a;
-        if (!XGetWindowAttributes(dpy_, children[i], &a)) continue;
-        const std::string nm = name(children[i]);
+        if (!XGetWindowAttributes(dpy(), children[i], &a)) continue;
+        const std::string nm = window_name(children[i]);
         s += " " + std::to_string(children[i]) + (nm.empty() ? "" : " \"" + nm + "\"") +
              (a.map_state == IsViewable ? " mapped " : " unmapped ") + size_text(a.width, a.height);
         Window r2, p2, *kids = nullptr;
         unsigned int k = 0;
-        if (XQueryTree(dpy_, children[i], &r2, &p2, &kids, &k))
+        if (XQueryTree(dpy(), children[i], &r2, &p2, &kids, &k))
           for (unsigned int j = 0; j < k; ++j)
-            if (const std::string kn = name(kids[j]); !kn.empty()) s += " [child \"" + kn + "\"]";
+            if (const std::string kn = window_name(kids[j]); !kn.empty())
+              s += " [child \"" + kn + "\"]";
         if (kids) XFree(kids);
       }
     if (children) XFree(children);
@@ -144,88 +137,51 @@ class Desk {
 
   // Left, right, top, bottom, in device pixels; nothing before the manager set it.
   std::optional<std::vector<long>> frame(Window id) {
-    std::vector<long> v = cardinals(id, frame_extents_);
+    const std::vector<unsigned long> v = cardinals(id, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL);
     if (v.size() != 4) return std::nullopt;
-    return v;
+    return std::vector<long>(v.begin(), v.end());
   }
 
   Window focus() {
     Window w = None;
     int revert = 0;
-    XGetInputFocus(dpy_, &w, &revert);
+    XGetInputFocus(dpy(), &w, &revert);
     return w;
   }
   bool focus_is_on(Window id) {
     // Qt gives the focus to the client window itself or to a child of it.
     for (Window w = focus(); w != None && w != PointerRoot;) {
       if (w == id) return true;
-      Window root, parent, *children = nullptr;
+      Window up = 0, parent = 0, *children = nullptr;
       unsigned int n = 0;
-      if (!XQueryTree(dpy_, w, &root, &parent, &children, &n)) return false;
+      if (!XQueryTree(dpy(), w, &up, &parent, &children, &n)) return false;
       if (children) XFree(children);
-      if (parent == root) return false;
+      if (parent == up) return false;
       w = parent;
     }
     return false;
   }
 
   void resize(Window id, int width, int height) {
-    XResizeWindow(dpy_, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    XSync(dpy_, False);
+    XResizeWindow(dpy(), id, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    sync();
   }
 
   void button(bool down) {
-    XTestFakeButtonEvent(dpy_, Button1, down ? True : False, CurrentTime);
-    XSync(dpy_, False);
+    XTestFakeButtonEvent(dpy(), Button1, down ? True : False, CurrentTime);
+    sync();
   }
 
   // A key as a keyboard sends it: to wherever the focus is, nothing moved.
   void key(KeySym key, KeySym modifier = NoSymbol) {
-    const KeyCode mod = modifier == NoSymbol ? 0 : XKeysymToKeycode(dpy_, modifier);
-    const KeyCode code = XKeysymToKeycode(dpy_, key);
-    if (mod) XTestFakeKeyEvent(dpy_, mod, True, CurrentTime);
-    XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
-    XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
-    if (mod) XTestFakeKeyEvent(dpy_, mod, False, CurrentTime);
-    XSync(dpy_, False);
+    const KeyCode mod = modifier == NoSymbol ? 0 : XKeysymToKeycode(dpy(), modifier);
+    const KeyCode code = XKeysymToKeycode(dpy(), key);
+    if (mod) XTestFakeKeyEvent(dpy(), mod, True, CurrentTime);
+    XTestFakeKeyEvent(dpy(), code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy(), code, False, CurrentTime);
+    if (mod) XTestFakeKeyEvent(dpy(), mod, False, CurrentTime);
+    sync();
   }
-
- private:
-  std::vector<long> cardinals(Window w, Atom property, Atom type = XA_CARDINAL) {
-    Atom got = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> v;
-    if (XGetWindowProperty(dpy_, w, property, 0, 1024, False, type, &got, &format, &count, &after,
-                           &data) == Success &&
-        data && format == 32) {
-      const auto* longs = reinterpret_cast<const long*>(data);
-      v.assign(longs, longs + count);
-    }
-    if (data) XFree(data);
-    return v;
-  }
-
-  std::string name(Window w) {
-    for (const Atom property : {net_wm_name_, static_cast<Atom>(XA_WM_NAME)}) {
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char* data = nullptr;
-      std::string s;
-      if (XGetWindowProperty(dpy_, w, property, 0, 1024, False, AnyPropertyType, &type, &format,
-                             &count, &after, &data) == Success &&
-          data && format == 8)
-        s.assign(reinterpret_cast<char*>(data), count);
-      if (data) XFree(data);
-      if (!s.empty()) return s;
-    }
-    return "";
-  }
-
-  Display* dpy_;
-  Atom client_list_, frame_extents_, supporting_, net_wm_name_;
 };
 
 // One run of the game on a server of its own, with or without openbox.
@@ -542,6 +498,26 @@ void keyboard(const std::string& game, double scale, const std::string& shots) {
   }
 }
 
+// With no manager, the title window raised over the start box by another
+// client: the box, which blocks the title, comes back on top, or the player
+// would have nothing to answer.
+void raised(const std::string& game, double scale, const std::string&) {
+  Run run(game, scale, false);
+  const TopWindow title = run.wait_for("Pennavel", 400, 300, kFirstWindowTimeout);
+  run.x().click(title, run.device(wm::title_start.x), run.device(wm::title_start.y));
+  const TopWindow box = run.wait_for("最初に");
+  XRaiseWindow(run.x().dpy(), title.id);
+  run.x().sync();
+  run.wait("the start box back above the title window", [&] {
+    const std::vector<TopWindow> windows = run.x().top_windows();
+    const auto at = [&](Window id) {
+      return std::find_if(windows.begin(), windows.end(),
+                          [id](const TopWindow& w) { return w.id == id; });
+    };
+    return at(box.id) != windows.end() && at(box.id) > at(title.id);
+  });
+}
+
 struct Scenario {
   const char* name;
   void (*run)(const std::string& game, double scale, const std::string& shots);
@@ -550,6 +526,7 @@ struct Scenario {
 const Scenario kScenarios[] = {{"framed", framed, true, true},
                                {"resized", resized, true, false},
                                {"blink", blink, false, false},
+                               {"raised", raised, false, false},
                                {"keyboard", keyboard, false, false}};
 
 }  // namespace
@@ -561,7 +538,7 @@ int main(int argc, char** argv) {
   if (!scenario || argc != (scenario->takes_scale ? 5 : 4)) {
     std::fprintf(stderr,
                  "usage: x11_windows framed|resized SCALE GAME SHOTS_DIR\n"
-                 "       x11_windows blink|keyboard GAME SHOTS_DIR\n");
+                 "       x11_windows blink|raised|keyboard GAME SHOTS_DIR\n");
     return 2;
   }
   const double scale = scenario->takes_scale ? std::atof(argv[2]) : 1.0;

@@ -33,10 +33,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/session.h"
-#include "tests/e2e/x_display.h"
-#include "tests/monkey/XProbe.h"
 #include "tests/support/window_map.h"
+#include "tests/support/x/session.h"
+#include "tests/support/x/x_display.h"
+#include "tests/support/x/x_probe.h"
 
 namespace {
 

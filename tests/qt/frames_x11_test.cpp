@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/session.h"
 #include "tests/support/qt_modal.h"
+#include "tests/support/x/session.h"
 #include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_message_box.h"
 #include "toolkit/qt/qt_readback.h"
@@ -29,7 +29,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "tests/e2e/x_display.h"
+#include "tests/support/x/x_connection.h"
 
 namespace {
 
@@ -40,19 +40,14 @@ constexpr long mwm_func_minimize = 1L << 3, mwm_func_maximize = 1L << 4;
 constexpr long mwm_decor_minimize = 1L << 5, mwm_decor_maximize = 1L << 6;
 
 // The manager's view of one client window, through a connection of our own.
-class XView {
+class XView : public XConnection {
  public:
-  XView() : dpy_(XOpenDisplay(nullptr)) {
-    if (!dpy_) throw std::runtime_error("cannot open the display");
-  }
-  ~XView() { XCloseDisplay(dpy_); }
-  XView(const XView&) = delete;
-  XView& operator=(const XView&) = delete;
+  XView() : XConnection(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") {}
 
   std::vector<std::string> atoms(::Window w, const char* property) {
     std::vector<std::string> names;
-    for (const long a : values(w, property, XA_ATOM)) {
-      char* name = XGetAtomName(dpy_, static_cast<Atom>(a));
+    for (const unsigned long a : cardinals(w, atom(property), XA_ATOM)) {
+      char* name = XGetAtomName(dpy(), static_cast<Atom>(a));
       if (name) names.emplace_back(name);
       XFree(name);
     }
@@ -63,29 +58,16 @@ class XView {
     return std::find(names.begin(), names.end(), atom) != names.end();
   }
   std::vector<long> values(::Window w, const char* property, Atom type = AnyPropertyType) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> out;
-    if (XGetWindowProperty(dpy_, w, atom(property), 0, 64, False, type, &actual, &format, &count,
-                           &after, &data) == Success &&
-        format == 32 && data) {
-      const auto* v = reinterpret_cast<const long*>(data);
-      out.assign(v, v + count);
-    }
-    if (data) XFree(data);
-    return out;
+    const std::vector<unsigned long> v = cardinals(w, atom(property), type);
+    return {v.begin(), v.end()};
   }
-  ::Window root() const { return DefaultRootWindow(dpy_); }
-  bool manager_frames_new_windows(int ms) { return ::manager_frames_new_windows(dpy_, ms); }
   bool viewable(::Window w) {
     XWindowAttributes a;
-    return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
+    return XGetWindowAttributes(dpy(), w, &a) && a.map_state == IsViewable;
   }
   void iconify(::Window w) {
-    XIconifyWindow(dpy_, w, DefaultScreen(dpy_));
-    XFlush(dpy_);
+    XIconifyWindow(dpy(), w, DefaultScreen(dpy()));
+    XFlush(dpy());
   }
   // What a pager or a key binding sends: add these states.
   void add_states(::Window w, const char* first, const char* second = nullptr) {
@@ -98,14 +80,9 @@ class XView {
     e.xclient.data.l[1] = static_cast<long>(atom(first));
     e.xclient.data.l[2] = second ? static_cast<long>(atom(second)) : 0;
     e.xclient.data.l[3] = 1;  // from an application
-    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(dpy_);
+    XSendEvent(dpy(), root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(dpy());
   }
-
- private:
-  Atom atom(const char* name) { return XInternAtom(dpy_, name, False); }
-  Display* dpy_;
 };
 
 // Runs Qt's events until `done` holds or the deadline passes.

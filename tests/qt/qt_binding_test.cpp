@@ -29,6 +29,7 @@
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_canvas.h"
 #include "toolkit/qt/qt_native_frame.h"
+#include "toolkit/qt/qt_placement.h"
 #include "toolkit/qt/qt_platform.h"
 #include "toolkit/qt/qt_readback.h"
 #include "toolkit/qt/qt_window.h"
@@ -989,6 +990,24 @@ TEST_F(QtBinding, modal_window_blocks_the_application_over_its_owner_and_centres
   EXPECT_TRUE(seen);
   EXPECT_FALSE(dialog.loaded());
   EXPECT_TRUE(a_top->isVisible());
+}
+
+// An owner dragged mostly off the screen, past any edge: a window centred on
+// it stays on the screen, whole.
+TEST_F(QtBinding, a_window_centred_on_an_owner_off_the_screen_stays_on_the_screen) {
+  QWidget owner, top;
+  owner.show();
+  const QRect screen = owner.screen()->availableGeometry();
+  const QSize outer(200, 100);
+  for (const QPoint at :
+       {screen.bottomRight() - QPoint(20, 20), screen.topLeft() - QPoint(380, 280),
+        QPoint(screen.right() - 20, screen.top() - 280),
+        QPoint(screen.left() - 380, screen.bottom() - 20)}) {
+    owner.setGeometry(QRect(at, QSize(400, 300)));
+    const QRect placed(qtk::centred(top, outer, &owner), outer);
+    EXPECT_TRUE(screen.contains(placed)) << "owner at " << at.x() << "," << at.y() << ": placed at "
+                                         << placed.x() << "," << placed.y();
+  }
 }
 
 // ---- images ------------------------------------------------------------------

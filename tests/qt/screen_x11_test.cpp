@@ -16,12 +16,12 @@
 #include <optional>
 #include <string>
 
-#include "tests/e2e/session.h"
+#include "tests/support/x/session.h"
 #include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_readback.h"
 
 // After Qt's headers: Xlib defines Bool, Status and None as macros.
-#include "tests/e2e/x_display.h"
+#include "tests/support/x/x_display.h"
 
 namespace {
 

@@ -41,6 +41,7 @@
 //       prints the report's lines for that property; 0 when all passed.
 
 #include <X11/keysym.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -62,10 +63,10 @@
 #include <vector>
 
 #include "app/Module1.h"
-#include "tests/e2e/session.h"
 #include "tests/support/window_map.h"
+#include "tests/support/x/session.h"
+#include "tests/support/x/wm_display.h"
 #include "toolkit/raster.h"
-#include "wm_display.h"
 
 namespace {
 
@@ -943,6 +944,14 @@ void plain_level(Player& p, const Managed& board, int level) {
   press_placed(p, Kind::results, "results" + L, board);
 }
 
+// The manager's process group, held up and let go again as a loaded machine
+// holds it up.
+pid_t manager_group = 0;
+
+void hold_manager(bool held) {
+  if (manager_group > 0) kill(-manager_group, held ? SIGSTOP : SIGCONT);
+}
+
 // Moves, minimizes and closes windows through the manager at moments of a
 // game where nothing waits for them, and expects the game to go on as if
 // the player had done nothing but close what a close box closes.
@@ -988,10 +997,16 @@ int disturbed(Player& p) {
   const Painting again = p.read_target(moved, 1);
   p.report().add("moved", "board's picture", again == target,
                  again == target ? "the same picture after the move" : "the picture changed");
-  p.click(moved, wm::board_button);
   {
+    // The manager held up from just before the box opens until well after:
+    // it maps, frames and places the box at last, answering every request
+    // of the game's at once. The box is placed on the board all the same.
+    hold_manager(true);
+    p.click(moved, wm::board_button);
+    pause_ms(1500);
+    hold_manager(false);
     const Managed b = p.wait_for(Kind::boss_box);
-    p.check_frame(b, Kind::boss_box, "boss-box.on-moved-board", &moved);
+    p.check_frame(b, Kind::boss_box, "boss-box.on-moved-board.late-manager", &moved);
     p.answer(b, XK_Return);
   }
   paint(p, moved, target);
@@ -1255,6 +1270,7 @@ int run_play(const std::string& manager, const std::string& scale_text,
     const Manager how = manager_command(manager, runtime.path());
     if (!how.config.first.empty()) std::ofstream(how.config.first) << how.config.second;
     const auto wm = start_child(how.argv, shots + "/" + manager + ".log", how.env);
+    manager_group = wm->pid();
     const auto wm_start = Clock::now();
     while (x.manager().empty()) {
       if (wm->poll()) throw std::runtime_error(manager + " " + describe_status(*wm->poll()));

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QScreen>
+#include <csignal>
 #if QTK_HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
@@ -40,7 +42,14 @@ struct Messages {
   std::vector<Held> held;
   std::string program = "pennavel";
   std::atomic<void*> x11 = nullptr;  // the open X connection (xcb_connection_t)
+  std::string silent_line;           // for a display that never answers
 };
+
+// A display that takes the connection and never answers would hold the
+// start-up for good: Qt waits for its first reply with no time limit. Every
+// display answers its first questions within a second, even on a loaded
+// machine and under the sanitizers.
+constexpr unsigned kOpeningSeconds = 30;
 
 // Never destroyed: Qt may still report while the exit handlers run.
 Messages& messages() {
@@ -59,6 +68,16 @@ std::string display_names() {
   if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform)
     names += ", " + variable("QT_QPA_PLATFORM");
   return names;
+}
+
+[[noreturn]] void no_display() {
+  Messages& m = messages();
+  std::fprintf(stderr, "%s: cannot open a display (%s)\n", m.program.c_str(),
+               display_names().c_str());
+  // The exit handlers would only make LeakSanitizer report the font patterns
+  // fontconfig holds.
+  std::fflush(nullptr);
+  _exit(1);
 }
 
 void release_held() {
@@ -95,22 +114,14 @@ bool connection_lost(QtMsgType type, const QString& text) {
 void pass_on(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   Messages& m = messages();
   if (m.opening) {
-    if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
-      std::fprintf(stderr, "%s: cannot open a display (%s)\n", m.program.c_str(),
-                   display_names().c_str());
-      // Nothing of the game exists yet; the exit handlers would only make
-      // LeakSanitizer report the font patterns fontconfig holds.
-      std::fflush(nullptr);
-      _exit(1);
-    }
-    if (type != QtFatalMsg) {
-      const std::lock_guard lock(m.mutex);
-      std::optional<std::string> category;
-      if (context.category) category = context.category;
-      m.held.push_back({type, std::move(category), text.toStdString()});
-      return;
-    }
-    release_held();  // something else is fatal: what came before may explain it
+    // No plugin for the display, or one that finds nothing to show on (eglfs
+    // with no DRM device): nothing of the game exists yet.
+    if (type == QtFatalMsg) no_display();
+    const std::lock_guard lock(m.mutex);
+    std::optional<std::string> category;
+    if (context.category) category = context.category;
+    m.held.push_back({type, std::move(category), text.toStdString()});
+    return;
   }
 
   const bool broke = connection_lost(type, text);
@@ -137,6 +148,12 @@ void pass_on(QtMsgType type, const QMessageLogContext& context, const QString& t
   }
 }
 
+void on_silent_display(int) {
+  const std::string& line = messages().silent_line;
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+  _exit(1);
+}
+
 }  // namespace
 
 void hold(int argc, char** argv) {
@@ -147,9 +164,20 @@ void hold(int argc, char** argv) {
   }
   m.opening = true;
   m.previous = qInstallMessageHandler(pass_on);
+  m.silent_line = m.program + ": the display does not answer (" + display_names() + ")\n";
+  std::signal(SIGALRM, on_silent_display);
+  alarm(kOpeningSeconds);
 }
 
 void opened(QApplication& app) {
+  alarm(0);
+  std::signal(SIGALRM, SIG_DFL);
+  // A platform that opened with no screen at all (linuxfb with no frame
+  // buffer) aborts at the first window.
+  if (QGuiApplication::screens().isEmpty()) no_display();
+  // On an 8-bit display every window shows black.
+  if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->depth() < 15)
+    end_with_line("the display has too few colours (it needs 15-bit colour or more)");
 #if QTK_HAVE_XCB
   if (const auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
     messages().x11 = x11->connection();
@@ -157,6 +185,12 @@ void opened(QApplication& app) {
   (void)app;
 #endif
   release_held();
+}
+
+void end_with_line(const char* why) {
+  std::fprintf(stderr, "%s: %s\n", messages().program.c_str(), why);
+  std::fflush(nullptr);
+  _exit(1);
 }
 
 void restore() {

@@ -14,4 +14,7 @@ void hold(int argc, char** argv);
 void opened(QApplication& app);
 // Before the application goes: Qt's messages go straight out again.
 void restore();
+// Ends the program at once with one line, "<program>: <why>", and status 1:
+// for what leaves it nothing it could go on with.
+[[noreturn]] void end_with_line(const char* why);
 }  // namespace qtk::messages

@@ -1,8 +1,12 @@
 #include "toolkit/qt/qt_native_frame.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSysInfo>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -16,6 +20,8 @@
 #include <iterator>
 #include <memory>
 #include <vector>
+
+#include "toolkit/qt/qt_messages.h"
 #endif
 
 namespace qtk {
@@ -56,7 +62,89 @@ const Atoms& atoms(xcb_connection_t* c) {
   return a;
 }
 
+// Our top-level widget whose own X window this is; none for windows Qt has
+// already destroyed itself (it forgets the id first).
+QWidget* own_top_level(xcb_window_t w) {
+  QWidget* widget = QWidget::find(static_cast<WId>(w));
+  return widget && widget->isWindow() ? widget : nullptr;
+}
+
+class FrameWatch : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    switch (e->response_type & 0x7f) {
+      case XCB_REPARENT_NOTIFY: {
+        const auto* r = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
+        if (r->event == r->window) tell(r->window);
+        break;
+      }
+      case XCB_PROPERTY_NOTIFY: {
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+        if (xcb_connection_t* c = x_connection(); c && p->atom == atoms(c).frame_extents)
+          tell(p->window);
+        break;
+      }
+      case XCB_CONFIGURE_NOTIFY: {
+        const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+        if (c->event == c->window) keep_modal_on_top(c->window);
+        break;
+      }
+      case XCB_DESTROY_NOTIFY: {
+        const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(e);
+        if (d->event == d->window && own_top_level(d->window))
+          messages::end_with_line("its window was destroyed by another program");
+        break;
+      }
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // With no manager to keep a box above its owner, a window raised over the
+  // box that blocks it (xdotool windowraise, another program's restack)
+  // would hide the one thing the player can answer: the box goes back on
+  // top. Under a manager, which keeps it there itself, nothing is done.
+  static void keep_modal_on_top(xcb_window_t w) {
+    QWidget* top = own_top_level(w);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!top || !modal || modal == top || !modal->isVisible() || !top->windowHandle() ||
+        !top->windowHandle()->frameMargins().isNull())
+      return;
+    QTimer::singleShot(0, modal, [modal] { modal->raise(); });
+  }
+
+  static void tell(xcb_window_t w) {
+    if (QWidget* top = own_top_level(w))
+      QCoreApplication::postEvent(top, new QEvent(frame_changed_event()));
+  }
+};
+
 }  // namespace
+
+void watch_frames() {
+  if (!x_connection()) return;
+  static FrameWatch* const watch = [] {
+    auto* w = new FrameWatch;  // for the whole run: Qt may deliver up to its end
+    QCoreApplication::instance()->installNativeEventFilter(w);
+    return w;
+  }();
+  (void)watch;
+}
+
+bool pointer_button_held() {
+  xcb_connection_t* c = x_connection();
+  const xcb_screen_t* screen = c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
+  if (!screen) return false;
+  const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> r(
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr), &std::free);
+  constexpr std::uint16_t buttons =
+      XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+  return r && (r->mask & buttons) != 0;
+}
 
 std::optional<QMargins> native_frame(const QWidget& top_level) {
   xcb_connection_t* c = x_connection();
@@ -168,11 +256,18 @@ void background_painted(const QWidget& top_level) {
                                &none);
 }
 #else
+void watch_frames() {}
+bool pointer_button_held() { return false; }
 std::optional<QMargins> native_frame(const QWidget&) { return std::nullopt; }
 void stay_off_taskbar(const QWidget&) {}
 void first_frame_on_map(QWidget&) {}
 void background_painted(const QWidget&) {}
 #endif
+
+QEvent::Type frame_changed_event() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
 
 QSize client_within(QSize outer, QSize frame, double ratio) {
   // Qt makes a logical size L into qRound(L * ratio) device pixels.

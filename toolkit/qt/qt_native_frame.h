@@ -4,6 +4,7 @@
 // pixel, and a client area sized from it comes out short.
 #pragma once
 
+#include <QEvent>
 #include <QMargins>
 #include <QSize>
 #include <optional>
@@ -11,6 +12,23 @@
 class QWidget;
 
 namespace qtk {
+
+// The event posted to a top-level widget when the X server reports its frame
+// changed: reparented into one, or _NET_FRAME_EXTENTS set. Qt learns of both
+// without telling the widget, and the window goes by its frame. Posted after
+// Qt has taken the news in.
+QEvent::Type frame_changed_event();
+// Starts the watch for those, once; nothing off X11. It also ends the program
+// with one line when another program destroys one of its top-level windows
+// (xdotool windowclose): Qt would carry on with a window it can no longer
+// show, a modal loop waiting for it for good, and the player would be left
+// with a program they can neither see nor close.
+void watch_frames();
+
+// Whether a mouse button is held down on the X display now, wherever the
+// pointer is: a window moving meanwhile is being dragged by the player, whose
+// press the manager holds. False off X11.
+bool pointer_button_held();
 
 // _NET_FRAME_EXTENTS of the widget's window; nothing off X11 or before the
 // manager has set it.

@@ -18,8 +18,8 @@ namespace qtk {
 QRect frame_rect(const QWidget& top);
 
 // The top-left corner that centres a frame of `outer` size on `owner`'s
-// frame, or on the screen with no visible owner; the caption bar kept on
-// the screen.
+// frame, or on the screen with no visible owner; kept on the screen, the
+// caption bar first.
 QPoint centred(const QWidget& top, QSize outer, const QWidget* owner);
 
 // Moves a top-level widget so that its frame's top-left corner is at `at`.

@@ -98,6 +98,14 @@ void WindowWidget::showEvent(QShowEvent* e) {
   owner_.fit_frame();
 }
 
+bool WindowWidget::event(QEvent* e) {
+  if (e->type() == frame_changed_event()) {
+    owner_.fit_frame();
+    return true;
+  }
+  return QWidget::event(e);
+}
+
 // ---- Window ------------------------------------------------------------------
 
 Window::Window(const tk::WindowDesign& design)

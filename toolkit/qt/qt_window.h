@@ -40,6 +40,7 @@ class WindowWidget : public QWidget {
   void moveEvent(QMoveEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  bool event(QEvent* e) override;
 
  private:
   Window& owner_;

@@ -1,8 +1,9 @@
-// What a test sees of the game's windows under a real window manager: the
-// manager's list of the windows it manages, each one's client area on the
-// root and the frame the manager reports round it, the actions it allows,
-// its state, its icons and its pixels; and a player's input as XTest sends
-// it, with activation and closing asked of the manager as a pager would.
+// What a test sees of the game's windows under a real window manager, through
+// the harness's connection: the manager's list of the windows it manages,
+// each one's client area on the root and the frame the manager reports round
+// it, the actions it allows, its state, its icons and its pixels; and a
+// player's input as XTest sends it, with activation and closing asked of the
+// manager as a pager would.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/x_display.h"
+#include "tests/support/x/x_connection.h"
 
 struct Managed {
   Window id = 0;
@@ -35,17 +36,12 @@ struct Area {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-class WmDisplay {
+class WmDisplay : public XConnection {
  public:
-  explicit WmDisplay(const std::string& name);  // throws std::runtime_error
-  ~WmDisplay();
-  WmDisplay(const WmDisplay&) = delete;
-  WmDisplay& operator=(const WmDisplay&) = delete;
+  explicit WmDisplay(const std::string& name) : XConnection(name) {}  // throws std::runtime_error
 
   // The running manager's name (_NET_SUPPORTING_WM_CHECK), "" until one runs.
   std::string manager();
-  // Whether the manager is at work: it frames a window mapped now.
-  bool manager_frames_new_windows(int ms) { return ::manager_frames_new_windows(dpy_, ms); }
   // The managed windows that are mapped, bottom of the stack first
   // (_NET_CLIENT_LIST_STACKING, or _NET_CLIENT_LIST in the server's stacking
   // order of their frames where a manager keeps no stacking list).
@@ -63,18 +59,15 @@ class WmDisplay {
   // root's children whose WM_CLASS names it.
   int program_windows(const std::string& wm_class);
 
-  // A part of the screen as the player sees it, frames and all.
-  std::optional<Image> grab_screen(int x, int y, int width, int height);
   // The client area of a window, from its own contents.
   std::optional<Image> grab_client(const Managed& w);
 
-  void move_pointer(int root_x, int root_y);
-  void click(int root_x, int root_y);
+  void move_pointer(int root_x, int root_y) { pointer_to(root_x, root_y); }
+  void click(int root_x, int root_y) { click_at(root_x, root_y); }
   // The window the manager reports active (_NET_ACTIVE_WINDOW); 0 for none.
   Window active();
   // Asks the manager to activate the window; true once it reports it active.
   bool activate(const Managed& w, double seconds);
-  void key(KeySym key);
   // Asks the manager to close the window, as its close box would.
   void close(const Managed& w);
   // Drags the window by its caption bar, as a player moves it.
@@ -83,14 +76,8 @@ class WmDisplay {
   void minimize(const Managed& w);
 
  private:
-  Atom atom(const char* name);
   // The root's child that holds the window: the frame of a managed one.
   Window top_level(Window w);
-  std::vector<unsigned long> cardinals(Window w, Atom property, Atom type);
-  void flush();
-  // A client message about the window to the root, where the manager reads it.
-  void ask_manager(Window w, const char* message, long l0, long l1 = 0);
 
-  Display* dpy_ = nullptr;
   std::optional<std::vector<std::string>> supported_;  // read once the manager runs
 };

@@ -1,4 +1,4 @@
-#include "wm_display.h"
+#include "tests/support/x/wm_display.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -10,72 +10,21 @@
 #include <stdexcept>
 #include <thread>
 
-namespace {
-
-// Windows come and go while we look at them; a request about one that has
-// just gone fails, which the default handler would turn into an exit.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
-
-}  // namespace
-
-WmDisplay::WmDisplay(const std::string& name) {
-  dpy_ = XOpenDisplay(name.c_str());
-  if (!dpy_) throw std::runtime_error("cannot open X display " + name);
-  XSetErrorHandler(ignore_x_error);
-  int event_base, error_base, major, minor;
-  if (!XTestQueryExtension(dpy_, &event_base, &error_base, &major, &minor)) {
-    XCloseDisplay(dpy_);
-    throw std::runtime_error("the X server has no XTEST extension");
-  }
-}
-
-WmDisplay::~WmDisplay() { XCloseDisplay(dpy_); }
-
-Atom WmDisplay::atom(const char* name) { return XInternAtom(dpy_, name, False); }
-
-void WmDisplay::flush() { XSync(dpy_, False); }
-
-std::vector<unsigned long> WmDisplay::cardinals(Window w, Atom property, Atom type) {
-  std::vector<unsigned long> values;
-  long offset = 0;
-  while (true) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int ok = XGetWindowProperty(dpy_, w, property, offset, 1 << 16, False, type, &actual,
-                                      &format, &count, &after, &data);
-    if (ok != Success || format != 32) {
-      if (data) XFree(data);
-      break;
-    }
-    // Xlib hands 32-bit items over as longs.
-    const auto* items = reinterpret_cast<const unsigned long*>(data);
-    values.insert(values.end(), items, items + count);
-    XFree(data);
-    if (after == 0) break;
-    offset += static_cast<long>(count);
-  }
-  return values;
-}
-
 std::string WmDisplay::manager() {
-  const auto check =
-      cardinals(DefaultRootWindow(dpy_), atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+  const auto check = cardinals(root(), atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
   if (check.empty()) return "";
-  return text_property(dpy_, static_cast<Window>(check[0]), atom("_NET_WM_NAME"));
+  return text_property(dpy(), static_cast<Window>(check[0]), atom("_NET_WM_NAME"));
 }
 
 std::optional<Managed> WmDisplay::find(Window id) {
   XWindowAttributes a;
-  if (!XGetWindowAttributes(dpy_, id, &a) || a.map_state != IsViewable) return std::nullopt;
+  if (!XGetWindowAttributes(dpy(), id, &a) || a.map_state != IsViewable) return std::nullopt;
   Managed m;
   m.id = id;
-  m.name = text_property(dpy_, id, atom("_NET_WM_NAME"));
-  if (m.name.empty()) m.name = text_property(dpy_, id, XA_WM_NAME);
+  m.name = text_property(dpy(), id, atom("_NET_WM_NAME"));
+  if (m.name.empty()) m.name = text_property(dpy(), id, XA_WM_NAME);
   Window child = 0;
-  if (!XTranslateCoordinates(dpy_, id, DefaultRootWindow(dpy_), 0, 0, &m.x, &m.y, &child))
-    return std::nullopt;
+  if (!XTranslateCoordinates(dpy(), id, root(), 0, 0, &m.x, &m.y, &child)) return std::nullopt;
   m.width = a.width;
   m.height = a.height;
   const auto extents = cardinals(id, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL);
@@ -89,7 +38,7 @@ std::optional<Managed> WmDisplay::find(Window id) {
     // The frame is the root's child the client was reparented into.
     const Window top = top_level(id);
     XWindowAttributes f;
-    if (top != id && XGetWindowAttributes(dpy_, top, &f)) {
+    if (top != id && XGetWindowAttributes(dpy(), top, &f)) {
       const int fx = f.x - f.border_width, fy = f.y - f.border_width;
       const int fw = f.width + 2 * f.border_width, fh = f.height + 2 * f.border_width;
       m.framed = true;
@@ -103,17 +52,17 @@ std::optional<Managed> WmDisplay::find(Window id) {
 }
 
 bool WmDisplay::supports(const std::string& name) {
-  if (!supported_) supported_ = atom_names(DefaultRootWindow(dpy_), "_NET_SUPPORTED");
+  if (!supported_) supported_ = atom_names(root(), "_NET_SUPPORTED");
   return std::find(supported_->begin(), supported_->end(), name) != supported_->end();
 }
 
 Window WmDisplay::top_level(Window w) {
-  const Window root_window = DefaultRootWindow(dpy_);
+  const Window root_window = root();
   while (true) {
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int n = 0;
-    if (!XQueryTree(dpy_, w, &root, &parent, &children, &n)) return w;
+    if (!XQueryTree(dpy(), w, &root, &parent, &children, &n)) return w;
     if (children) XFree(children);
     if (parent == root_window || parent == 0) return w;
     w = parent;
@@ -121,17 +70,16 @@ Window WmDisplay::top_level(Window w) {
 }
 
 std::vector<Managed> WmDisplay::windows() {
-  const Window root = DefaultRootWindow(dpy_);
-  auto ids = cardinals(root, atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
+  auto ids = cardinals(root(), atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
   if (ids.empty()) {
     // Managers that keep no stacking list (xfwm4) stack the frames, the
     // root's children, bottom first.
-    ids = cardinals(root, atom("_NET_CLIENT_LIST"), XA_WINDOW);
+    ids = cardinals(root(), atom("_NET_CLIENT_LIST"), XA_WINDOW);
     Window r = 0, p = 0;
     Window* children = nullptr;
     unsigned int n = 0;
     std::vector<Window> order;
-    if (XQueryTree(dpy_, root, &r, &p, &children, &n)) order.assign(children, children + n);
+    if (XQueryTree(dpy(), root(), &r, &p, &children, &n)) order.assign(children, children + n);
     if (children) XFree(children);
     std::map<unsigned long, long> depth;
     for (const unsigned long id : ids) {
@@ -150,7 +98,7 @@ std::vector<Managed> WmDisplay::windows() {
 std::vector<std::string> WmDisplay::atom_names(Window w, const char* property) {
   std::vector<std::string> names;
   for (const unsigned long a : cardinals(w, atom(property), XA_ATOM)) {
-    char* name = XGetAtomName(dpy_, static_cast<Atom>(a));
+    char* name = XGetAtomName(dpy(), static_cast<Atom>(a));
     if (name) {
       names.emplace_back(name);
       XFree(name);
@@ -178,25 +126,25 @@ std::vector<Icon> WmDisplay::icons(Window w) {
 }
 
 Area WmDisplay::workarea() {
-  const auto v = cardinals(DefaultRootWindow(dpy_), atom("_NET_WORKAREA"), XA_CARDINAL);
+  const auto v = cardinals(root(), atom("_NET_WORKAREA"), XA_CARDINAL);
   if (v.size() >= 4)
     return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
             static_cast<int>(v[3])};
-  return {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
+  return {0, 0, DisplayWidth(dpy(), DefaultScreen(dpy())),
+          DisplayHeight(dpy(), DefaultScreen(dpy()))};
 }
 
 int WmDisplay::program_windows(const std::string& wm_class) {
   Window root_return, parent_return;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root_return, &parent_return, &children, &count))
-    return 0;
+  if (!XQueryTree(dpy(), root(), &root_return, &parent_return, &children, &count)) return 0;
   // The manager reparents a mapped window into its frame: look one level down
   // as well, where a frame holds the client.
   int found = 0;
   const auto of_program = [&](Window w) {
     XClassHint hint{};
-    if (!XGetClassHint(dpy_, w, &hint)) return false;
+    if (!XGetClassHint(dpy(), w, &hint)) return false;
     const bool match = (hint.res_name && wm_class == hint.res_name) ||
                        (hint.res_class && wm_class == hint.res_class);
     if (hint.res_name) XFree(hint.res_name);
@@ -211,7 +159,7 @@ int WmDisplay::program_windows(const std::string& wm_class) {
     Window r2, p2;
     Window* inner = nullptr;
     unsigned int n = 0;
-    if (XQueryTree(dpy_, children[i], &r2, &p2, &inner, &n)) {
+    if (XQueryTree(dpy(), children[i], &r2, &p2, &inner, &n)) {
       for (unsigned int k = 0; k < n; ++k) found += of_program(inner[k]);
       if (inner) XFree(inner);
     }
@@ -220,32 +168,12 @@ int WmDisplay::program_windows(const std::string& wm_class) {
   return found;
 }
 
-std::optional<Image> WmDisplay::grab_screen(int x, int y, int width, int height) {
-  const int screen_w = DisplayWidth(dpy_, DefaultScreen(dpy_));
-  const int screen_h = DisplayHeight(dpy_, DefaultScreen(dpy_));
-  const int left = std::max(x, 0), top = std::max(y, 0);
-  const int right = std::min(x + width, screen_w), bottom = std::min(y + height, screen_h);
-  return grab_area(dpy_, DefaultRootWindow(dpy_), left, top, right - left, bottom - top);
-}
-
 std::optional<Image> WmDisplay::grab_client(const Managed& w) {
-  return grab_area(dpy_, w.id, 0, 0, w.width, w.height);
-}
-
-void WmDisplay::move_pointer(int root_x, int root_y) {
-  XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), root_x, root_y, CurrentTime);
-  flush();
-}
-
-void WmDisplay::click(int root_x, int root_y) {
-  move_pointer(root_x, root_y);
-  XTestFakeButtonEvent(dpy_, Button1, True, CurrentTime);
-  XTestFakeButtonEvent(dpy_, Button1, False, CurrentTime);
-  flush();
+  return grab_area(dpy(), w.id, 0, 0, w.width, w.height);
 }
 
 Window WmDisplay::active() {
-  const auto v = cardinals(DefaultRootWindow(dpy_), atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+  const auto v = cardinals(root(), atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
   return v.empty() ? 0 : static_cast<Window>(v[0]);
 }
 
@@ -260,19 +188,11 @@ bool WmDisplay::activate(const Managed& w, double seconds) {
     e.xclient.format = 32;
     e.xclient.data.l[0] = 2;  // from a pager: managers honour it at once
     e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    flush();
+    XSendEvent(dpy(), root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    sync();
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-}
-
-void WmDisplay::key(KeySym key) {
-  const KeyCode code = XKeysymToKeycode(dpy_, key);
-  XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
-  XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
-  flush();
 }
 
 void WmDisplay::close(const Managed& w) {
@@ -283,8 +203,8 @@ void WmDisplay::drag(const Managed& w, int dx, int dy) {
   // A point of the caption bar clear of the icon and the buttons.
   const int x = w.outer_x() + w.outer_width() / 3, y = w.outer_y() + std::max(w.top / 2, 1);
   move_pointer(x, y);
-  XTestFakeButtonEvent(dpy_, Button1, True, CurrentTime);
-  flush();
+  XTestFakeButtonEvent(dpy(), Button1, True, CurrentTime);
+  sync();
   // In steps, with time between them: managers start a move once the
   // pointer has gone a few pixels with the button down.
   constexpr int steps = 10;
@@ -293,21 +213,8 @@ void WmDisplay::drag(const Managed& w, int dx, int dy) {
     move_pointer(x + dx * i / steps, y + dy * i / steps);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  XTestFakeButtonEvent(dpy_, Button1, False, CurrentTime);
-  flush();
+  XTestFakeButtonEvent(dpy(), Button1, False, CurrentTime);
+  sync();
 }
 
 void WmDisplay::minimize(const Managed& w) { ask_manager(w.id, "WM_CHANGE_STATE", IconicState); }
-
-void WmDisplay::ask_manager(Window w, const char* message, long l0, long l1) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = atom(message);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = l0;
-  e.xclient.data.l[1] = l1;
-  XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  flush();
-}

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "tests/support/x/session.h"
 
 #include <fcntl.h>
 #include <poll.h>
