@@ -215,6 +215,10 @@ class Log:
             self.keyboard_on = a[1]
         elif iface == "wl_keyboard" and method == "leave":
             self.keyboard_on = None
+        elif iface == "wl_surface" and method == "destroy" and obj == self.keyboard_on:
+            # No leave comes for a surface the client destroys, and its id
+            # goes to the next surface made.
+            self.keyboard_on = None
 
 
 # ---- sway ---------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -20,6 +21,24 @@ constexpr int kFocusTries = 20;
 constexpr int kFocusUnheard = 8;
 // Set on a Wayland window once it has had the keyboard since it was shown.
 constexpr const char* had_keyboard = "pennavel_had_keyboard";
+// How long a box waits for its owner to be on screen, at most.
+constexpr int kOwnerWait = 2000;
+
+// Ends a loop once a window is exposed: the filter sees the expose before the
+// window paints for it, and the loop returns once that paint is done.
+class ExposeWatch : public QObject {
+ public:
+  ExposeWatch(QWindow& window, QEventLoop& loop) : loop_(loop) { window.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) loop_.quit();
+    return false;
+  }
+
+ private:
+  QEventLoop& loop_;
+};
 
 }  // namespace
 
@@ -162,6 +181,17 @@ void take_focus(QWidget* window, int tries) {
   window->activateWindow();
   QTimer::singleShot(100, window,
                      [w = QPointer<QWidget>(window), tries] { take_focus(w, tries - 1); });
+}
+
+void wait_until_on_screen(QWidget* owner) {
+  if (!on_wayland() || !owner || !owner->isVisible()) return;
+  QWindow* window = owner->windowHandle();
+  if (!window || window->isExposed()) return;
+  QEventLoop loop;
+  ExposeWatch watch(*window, loop);
+  QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+  QTimer::singleShot(kOwnerWait, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void bring_back(QWidget* window) {

@@ -49,6 +49,12 @@ class FrameKeeper : public QObject {
 // Whether windows are Wayland surfaces (Qt decorates them itself).
 bool on_wayland();
 
+// On Wayland, waits a little while at most for a window just shown to be on
+// screen, before a box of its own is shown. A compositor maps windows in the
+// order their first frames arrive and gives each new one the keyboard: a box
+// that arrived first would lose it to its owner at once.
+void wait_until_on_screen(QWidget* owner);
+
 // Puts a window back on screen and gives it the focus if a manager has
 // minimized it: the owner of a box that has just been answered, which some
 // managers leave minimized when the player minimized it under its box.

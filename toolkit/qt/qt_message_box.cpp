@@ -70,12 +70,15 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
   // hidden: a box minimized by Qt's Wayland frame is hidden and shown again
   // to come back (see FrameKeeper), and must still wait for its answer.
   box->setWindowModality(Qt::ApplicationModal);
+  const int unanswered = buttons == tk::Buttons::ok ? tk::vbOK : tk::vbNo;
+  wait_until_on_screen(owner);
+  if (!box) return unanswered;
   QEventLoop loop;
   QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
   QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
   box->show();
   loop.exec(QEventLoop::DialogExec);
-  if (!box) return buttons == tk::Buttons::ok ? tk::vbOK : tk::vbNo;
+  if (!box) return unanswered;
   bring_back(owner);
   give_focus_back(owner, box);
   const std::unique_ptr<QMessageBox> done(box.data());
