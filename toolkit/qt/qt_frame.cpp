@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include "toolkit/qt/qt_native_frame.h"
+#include "toolkit/qt/qt_window_system.h"
 
 namespace qtk {
 namespace {
@@ -41,8 +41,6 @@ class ExposeWatch : public QObject {
 };
 
 }  // namespace
-
-bool on_wayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 FrameKeeper::FrameKeeper(QWidget& window, FrameRules rules)
     : QObject(&window), window_(window), rules_(rules) {
@@ -109,8 +107,7 @@ void FrameKeeper::before_map() {
     watch_minimize();
     return;
   }
-  if (!rules_.taskbar && QGuiApplication::platformName() == QLatin1String("xcb"))
-    stay_off_taskbar(window_);
+  if (!rules_.taskbar) stay_off_taskbar(window_);
 }
 
 // Queued: the platform is still in the middle of the change when it reports it.

@@ -46,9 +46,6 @@ class FrameKeeper : public QObject {
   const QWindow* watched_ = nullptr;  // whose minimizing is answered
 };
 
-// Whether windows are Wayland surfaces (Qt decorates them itself).
-bool on_wayland();
-
 // On Wayland, waits a little while at most for a window just shown to be on
 // screen, before a box of its own is shown. A compositor maps windows in the
 // order their first frames arrive and gives each new one the keyboard: a box

@@ -14,6 +14,7 @@
 #include "toolkit/qt/qt_message_box_widget.h"
 #include "toolkit/qt/qt_placement.h"
 #include "toolkit/qt/qt_text.h"
+#include "toolkit/qt/qt_window_system.h"
 
 namespace qtk {
 namespace {

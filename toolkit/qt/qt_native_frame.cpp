@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "toolkit/qt/qt_messages.h"
+#include "toolkit/qt/qt_window_system.h"
 #endif
 
 namespace qtk {
@@ -31,7 +32,7 @@ namespace {
 
 xcb_connection_t* x_connection() {
   // The offscreen platform offers an X11 interface too, with no connection.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  if (!on_x11()) return nullptr;
   const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 ? x11->connection() : nullptr;
 }

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -27,6 +26,7 @@
 #include "toolkit/qt/qt_placement.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/qt_timer.h"
+#include "toolkit/qt/qt_window_system.h"
 
 namespace qtk {
 namespace {
@@ -236,7 +236,7 @@ void Window::keep_size() {
   // Only the size the window has just given up is asked for again: a manager
   // such as fluxbox may hold the window to it by the size hints it had, when
   // the request for the new size overtakes the new hints.
-  if (QGuiApplication::platformName() == QLatin1String("xcb"))
+  if (on_x11())
     if (const QWindow* handle = widget_->windowHandle(); handle && !handle->frameMargins().isNull())
       if (widget_->size() != given_up_ || given_up_ == client_) return;
   if (widget_->size() == client_) {
