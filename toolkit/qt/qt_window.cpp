@@ -119,7 +119,7 @@ Window::Window(const tk::WindowDesign& design)
   if (const QIcon& icon = shared_icon(design.icon);
       !icon.isNull() && icon.cacheKey() != shared_icon(tk::WindowDesign{}.icon).cacheKey())
     widget_->setWindowIcon(icon);
-  keeper_ = new FrameKeeper(*widget_, {design.frame == tk::Frame::single, design.taskbar});
+  keeper_ = FrameKeeper::keep(*widget_, {design.frame == tk::Frame::single, design.taskbar});
   apply_size();
 }
 
