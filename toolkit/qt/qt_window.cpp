@@ -308,8 +308,6 @@ void Window::show(bool modal, tk::Window* owner) {
   // for the server and for Qt to follow up with questions of its own.
   placed_on_ = o ? o->widget_.get() : nullptr;
   place(placed_on_);
-  // The owner as transient parent: Wayland centres a modal window on it and
-  // window managers keep it above the owner and off the taskbar.
   const bool made_now = !widget_->testAttribute(Qt::WA_WState_Created);
   // Qt makes a dialog with no transient parent transient for its hidden
   // client leader; mutter calls that invalid at every map and then puts the
@@ -318,6 +316,8 @@ void Window::show(bool modal, tk::Window* owner) {
   if (made_now && !o && widget_->windowType() == Qt::Dialog)
     widget_->setWindowFlags((widget_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
   widget_->winId();
+  // The owner as transient parent: Wayland centres a modal window on it and
+  // window managers keep it above the owner and off the taskbar.
   if (QWindow* handle = widget_->windowHandle())
     handle->setTransientParent(modal && o ? o->widget_->windowHandle() : nullptr);
   if (!centring_) {
