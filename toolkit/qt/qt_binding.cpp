@@ -13,10 +13,10 @@
 #include "toolkit/qt/qt_accessible.h"
 #include "toolkit/qt/qt_focus_marks.h"
 #include "toolkit/qt/qt_fonts.h"
-#include "toolkit/qt/qt_frame.h"
 #include "toolkit/qt/qt_images.h"
 #include "toolkit/qt/qt_message_box.h"
 #include "toolkit/qt/qt_window.h"
+#include "toolkit/qt/qt_window_system.h"
 
 namespace qtk {
 namespace {

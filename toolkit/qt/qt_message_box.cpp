@@ -14,6 +14,7 @@
 #include "toolkit/qt/qt_message_box_widget.h"
 #include "toolkit/qt/qt_placement.h"
 #include "toolkit/qt/qt_text.h"
+#include "toolkit/qt/qt_window_system.h"
 
 namespace qtk {
 namespace {
@@ -41,7 +42,7 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
   give_application_icon();
   auto* const made = new MessageBoxWidget(owner);
   QPointer<QMessageBox> box = made;
-  new FrameKeeper(*box, {});  // no minimize box, not in the taskbar
+  FrameKeeper::keep(*box, {});  // no minimize box, not in the taskbar
   box->setIcon(QMessageBox::NoIcon);
   box->setWindowTitle(to_qt(title));
   box->setTextFormat(Qt::PlainText);

@@ -2,20 +2,18 @@
 
 #include <unistd.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QScreen>
-#include <csignal>
-#if QTK_HAVE_XCB
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-#endif
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "toolkit/qt/qt_native_frame.h"
 
 namespace qtk::messages {
 
@@ -94,14 +92,6 @@ void release_held() {
                QString::fromStdString(h.text));
 }
 
-bool x11_broken() {
-#if QTK_HAVE_XCB
-  if (void* c = messages().x11.load())
-    return xcb_connection_has_error(static_cast<xcb_connection_t*>(c)) != 0;
-#endif
-  return false;
-}
-
 // Qt's lines for a display connection gone: the X11 plugin's, and the Wayland
 // plugin's (one of them says "during blocking read event" and ends with
 // status 255).
@@ -128,7 +118,7 @@ void pass_on(QtMsgType type, const QMessageLogContext& context, const QString& t
   // Between the connection breaking and Qt noticing, its requests fail one by
   // one and some say so (no shared memory for the next paint, say). Its line
   // about the connection says it all, and follows.
-  if (!broke && type != QtFatalMsg && x11_broken()) return;
+  if (!broke && type != QtFatalMsg && x11_broken(m.x11.load())) return;
   // Qt's Wayland plugin finds the compositor gone on its reading thread and
   // on the main one, and each says so before it ends the program: the first
   // says it, the other waits for the end.
@@ -169,7 +159,7 @@ void hold(int argc, char** argv) {
   alarm(kOpeningSeconds);
 }
 
-void opened(QApplication& app) {
+void opened() {
   alarm(0);
   std::signal(SIGALRM, SIG_DFL);
   // A platform that opened with no screen at all (linuxfb with no frame
@@ -178,12 +168,7 @@ void opened(QApplication& app) {
   // On an 8-bit display every window shows black.
   if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->depth() < 15)
     end_with_line("the display has too few colours (it needs 15-bit colour or more)");
-#if QTK_HAVE_XCB
-  if (const auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
-    messages().x11 = x11->connection();
-#else
-  (void)app;
-#endif
+  messages().x11 = x11_connection();
   release_held();
 }
 

@@ -3,15 +3,13 @@
 // never Qt's abort with a core dump, nor a crash in the exit handlers.
 #pragma once
 
-class QApplication;
-
 namespace qtk::messages {
 // Before the application is built: hold Qt's messages; if no display can be
 // opened, say so in one line naming the display asked for, and exit 1.
 void hold(int argc, char** argv);
 // Once the application stands: let what was held go out, and watch the X
 // connection, if any, for the moment it breaks.
-void opened(QApplication& app);
+void opened();
 // Before the application goes: Qt's messages go straight out again.
 void restore();
 // Ends the program at once with one line, "<program>: <why>", and status 1:

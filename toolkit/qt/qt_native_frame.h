@@ -1,7 +1,12 @@
-// The window manager's frame round a top-level window in device pixels, as
-// X11 managers publish it. Qt gives it in logical pixels only, each side
-// rounded on its own: at 200 % a one-pixel edge reads as a whole logical
-// pixel, and a client area sized from it comes out short.
+// What the binding asks of the X server itself, where Qt has no call for it,
+// and the window manager's frame as X11 managers publish it. The X11 calls do
+// nothing off X11, and nothing in a build without xcb's headers: their xcb
+// side is qt_native_frame_x11.cpp, and CMake builds qt_native_frame_none.cpp
+// in its place where the headers are missing.
+//
+// The frame comes in device pixels here: Qt gives it in logical pixels only,
+// each side rounded on its own, and at 200 % a one-pixel edge reads as a
+// whole logical pixel, so a client area sized from it comes out short.
 #pragma once
 
 #include <QEvent>
@@ -48,6 +53,12 @@ void stay_off_taskbar(const QWidget& top_level);
 // exposure and Qt repaints them.
 void first_frame_on_map(QWidget& top_level);
 void background_painted(const QWidget& top_level);
+
+// The program's X connection, nullptr off X11; and whether that connection
+// has broken, which xcb tells from any thread: Qt's messages about requests
+// failing meanwhile are kept back (qt_messages).
+void* x11_connection();
+bool x11_broken(void* connection);
 
 // The logical client size whose device size, with `frame` device pixels
 // round it, comes nearest to `outer` logical pixels at `ratio`; the larger

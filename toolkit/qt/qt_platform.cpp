@@ -41,7 +41,7 @@ QtPlatform::QtPlatform(int& argc, char** argv) {
   // Before Qt reads its first font.
   qtk::fontconfig::use_for_start_up();
   impl_ = std::make_unique<Impl>(argc, argv);
-  qtk::messages::opened(impl_->app);
+  qtk::messages::opened();
 }
 
 // Qt's messages go straight out again before the application closes its

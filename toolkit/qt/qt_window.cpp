@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -27,6 +26,7 @@
 #include "toolkit/qt/qt_placement.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/qt_timer.h"
+#include "toolkit/qt/qt_window_system.h"
 
 namespace qtk {
 namespace {
@@ -119,7 +119,7 @@ Window::Window(const tk::WindowDesign& design)
   if (const QIcon& icon = shared_icon(design.icon);
       !icon.isNull() && icon.cacheKey() != shared_icon(tk::WindowDesign{}.icon).cacheKey())
     widget_->setWindowIcon(icon);
-  keeper_ = new FrameKeeper(*widget_, {design.frame == tk::Frame::single, design.taskbar});
+  keeper_ = FrameKeeper::keep(*widget_, {design.frame == tk::Frame::single, design.taskbar});
   apply_size();
 }
 
@@ -236,7 +236,7 @@ void Window::keep_size() {
   // Only the size the window has just given up is asked for again: a manager
   // such as fluxbox may hold the window to it by the size hints it had, when
   // the request for the new size overtakes the new hints.
-  if (QGuiApplication::platformName() == QLatin1String("xcb"))
+  if (on_x11())
     if (const QWindow* handle = widget_->windowHandle(); handle && !handle->frameMargins().isNull())
       if (widget_->size() != given_up_ || given_up_ == client_) return;
   if (widget_->size() == client_) {
@@ -308,8 +308,6 @@ void Window::show(bool modal, tk::Window* owner) {
   // for the server and for Qt to follow up with questions of its own.
   placed_on_ = o ? o->widget_.get() : nullptr;
   place(placed_on_);
-  // The owner as transient parent: Wayland centres a modal window on it and
-  // window managers keep it above the owner and off the taskbar.
   const bool made_now = !widget_->testAttribute(Qt::WA_WState_Created);
   // Qt makes a dialog with no transient parent transient for its hidden
   // client leader; mutter calls that invalid at every map and then puts the
@@ -318,6 +316,8 @@ void Window::show(bool modal, tk::Window* owner) {
   if (made_now && !o && widget_->windowType() == Qt::Dialog)
     widget_->setWindowFlags((widget_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
   widget_->winId();
+  // The owner as transient parent: Wayland centres a modal window on it and
+  // window managers keep it above the owner and off the taskbar.
   if (QWindow* handle = widget_->windowHandle())
     handle->setTransientParent(modal && o ? o->widget_->windowHandle() : nullptr);
   if (!centring_) {
