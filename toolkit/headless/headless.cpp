@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "toolkit/binding_rules.h"
 #include "toolkit/form.h"
 #include "toolkit/raster.h"
 
@@ -97,6 +97,8 @@ class HButton : public HControl<tk::Button> {
 class HPicture : public HControl<tk::Picture>, public HasRetained {
  public:
   HPicture(Window& owner, const std::string& name);
+  using tk::Picture::key_pressed;
+  using tk::Picture::mouse_pressed;
   void set_border(tk::Border b) override {
     border_ = b;
     resized();
@@ -104,7 +106,6 @@ class HPicture : public HControl<tk::Picture>, public HasRetained {
   void set_background(tk::Color c) override { background_ = c; }
   tk::Color background() const override { return background_; }
   void set_image(const std::string& name) override { image_name_ = name; }
-  bool keyed = false;  // played with keys since the last mouse press or mark taken away
   std::string image() const override { return image_name_; }
   int draw_width() const override { return pixels.width(); }
   int draw_height() const override { return pixels.height(); }
@@ -112,9 +113,6 @@ class HPicture : public HControl<tk::Picture>, public HasRetained {
 
  protected:
   void resized() override;
-  void focus_mark_changed() override {
-    if (focus_mark().width <= 0 || focus_mark().height <= 0) keyed = false;
-  }
   void draw_line(tk::Point a, tk::Point b, tk::Color c) override { pixels.line(a, b, c); }
   void draw_box(tk::Point a, tk::Point b, tk::Color c) override { pixels.box(a, b, c); }
   void draw_fill(tk::Point a, tk::Point b, tk::Color c) override { pixels.fill(a, b, c); }
@@ -196,8 +194,9 @@ class Window : public tk::Window, public HasRetained {
   }
   const tk::WindowDesign& design() const override { return design_; }
   void set_outer_size_twips(int w, int h) override {
-    outer_.width = static_cast<int>(std::lround(w / h_.twips_per_pixel_x()));
-    outer_.height = static_cast<int>(std::lround(h / h_.twips_per_pixel_y()));
+    const tk::PixelSize outer = tk::outer_pixels(h_, w, h);
+    outer_.width = outer.width;
+    outer_.height = outer.height;
     pixels.resize(outer_.width, outer_.height, h_.device_pixel_ratio(), design_.background);
   }
   void set_caption(const std::string& t) override { caption_ = t; }
@@ -455,7 +454,7 @@ void Headless::mouse_down(tk::Picture& p, float x, float y, std::int16_t button,
                           std::int16_t shift) {
   tk::Window& w = window_of(p);
   if (!p.visible() || !can_take_input(w)) return;
-  static_cast<HPicture&>(p).keyed = false;
+  static_cast<HPicture&>(p).mouse_pressed();
   event([&] {
     tk::Lifecycle::input(w, [&] {
       if (p.on_mouse_down) p.on_mouse_down(button, shift, x, y);
@@ -486,17 +485,10 @@ tk::Control* Headless::focused(const tk::Window& w) {
   return c && c->visible() ? c : nullptr;
 }
 
-bool Headless::focus_mark_shown(const tk::Picture& p) {
-  const tk::Rect m = p.focus_mark();
-  const auto* h = dynamic_cast<const HPicture*>(&p);
-  return h && h->keyed && p.has_focus() && m.width > 0 && m.height > 0;
-}
-
 void Headless::key_down(tk::Window& w, std::int16_t key, std::int16_t shift) {
   if (!can_take_input(w)) return;
   tk::Control* c = focused(w);
-  if (auto* p = dynamic_cast<HPicture*>(c); p && !(shift & (tk::vbAltMask | tk::vbCtrlMask)))
-    p->keyed = true;
+  if (auto* p = dynamic_cast<HPicture*>(c)) p->key_pressed(shift);
   if (auto* b = dynamic_cast<tk::Button*>(c)) {
     if (key == tk::vbKeyReturn || key == tk::vbKeySpace) click(*b);
     return;
