@@ -4,6 +4,7 @@
 // area's focus mark shows is tk::Picture's own, in toolkit.cpp.)
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,5 +41,14 @@ class Prints {
  private:
   std::vector<PrintRecord> records_;
 };
+
+// The objects a window owns, as the plain pointers of controls() and timers().
+template <class T, class Owned>
+std::vector<T*> pointers(const std::vector<std::unique_ptr<Owned>>& owned) {
+  std::vector<T*> v;
+  v.reserve(owned.size());
+  for (const auto& o : owned) v.push_back(o.get());
+  return v;
+}
 
 }  // namespace tk

@@ -44,4 +44,31 @@ class Retained {
   Prints prints_;
 };
 
+// Whatever keeps a retained image: a surface of a binding that draws into one.
+class HasRetained {
+ public:
+  virtual ~HasRetained() = default;
+  Retained pixels;
+};
+
+// A surface drawn into its retained image, for a binding that keeps no image
+// of its own: `Base` is tk::Window or tk::Picture, and the binding sizes the
+// image as the surface's drawing area changes.
+template <class Base>
+class RetainedSurface : public Base, public HasRetained {
+ public:
+  using Base::Base;
+  int draw_width() const override { return pixels.width(); }
+  int draw_height() const override { return pixels.height(); }
+  void clear() override { pixels.clear(this->background()); }
+
+ protected:
+  void draw_line(Point a, Point b, Color c) override { pixels.line(a, b, c); }
+  void draw_box(Point a, Point b, Color c) override { pixels.box(a, b, c); }
+  void draw_fill(Point a, Point b, Color c) override { pixels.fill(a, b, c); }
+  void draw_text(Point at, const std::string& t, const Font& f, Color c) override {
+    pixels.print({at, t, f, c});
+  }
+};
+
 }  // namespace tk

@@ -1,6 +1,18 @@
 // The window toolkit: every operation the game asks of a window system, as one
 // interface. Two bindings implement it: toolkit/qt (the real program) and
 // toolkit/headless (tests). Game code sees only this header and form.h.
+//
+// What a binding must do, one duty a line (tests/toolkit's contract suite checks them):
+// 1. Implement Platform: windows, boxes, modal loops, twips, colours, seed, defer, quit.
+// 2. Deliver every click, mouse-down, key, close box and tick through tk::Lifecycle (form.h).
+// 3. Size a window by tk::outer_pixels (binding_rules.h) from its outer size in twips.
+// 4. Draw by toolkit/raster.h into an image kept while hidden (tk::RetainedSurface serves).
+// 5. Keep what is printed on a window as tk::Prints, for readers.
+// 6. Give the focus to a shown window's first button, and to a button shown where none has it.
+// 7. Make keys vbKey codes and Shift bits; Return or Space presses the focused button, once.
+// 8. Tell a picture area of keys and presses on it; draw its mark while focus_mark_shown().
+// 9. Tick enabled timers every interval; enabling one starts a fresh interval.
+// 10. Tell readers the names, parts, focus and announcements the game gives.
 #pragma once
 
 #include <cstdint>

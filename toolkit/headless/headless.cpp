@@ -23,14 +23,8 @@ Headless* installed = nullptr;
 
 // ---- controls ----------------------------------------------------------------
 
-class HasRetained {
- public:
-  virtual ~HasRetained() = default;
-  Retained pixels;
-};
-
 const Retained& retained(const tk::Surface& s) {
-  const auto* r = dynamic_cast<const HasRetained*>(&s);
+  const auto* r = dynamic_cast<const tk::HasRetained*>(&s);
   if (!r) fail("retained(): not a headless surface");
   return r->pixels;
 }
@@ -94,7 +88,7 @@ class HButton : public HControl<tk::Button> {
   tk::Font font_;
 };
 
-class HPicture : public HControl<tk::Picture>, public HasRetained {
+class HPicture : public HControl<tk::RetainedSurface<tk::Picture>> {
  public:
   HPicture(Window& owner, const std::string& name);
   using tk::Picture::key_pressed;
@@ -107,18 +101,9 @@ class HPicture : public HControl<tk::Picture>, public HasRetained {
   tk::Color background() const override { return background_; }
   void set_image(const std::string& name) override { image_name_ = name; }
   std::string image() const override { return image_name_; }
-  int draw_width() const override { return pixels.width(); }
-  int draw_height() const override { return pixels.height(); }
-  void clear() override { pixels.clear(background_); }
 
  protected:
   void resized() override;
-  void draw_line(tk::Point a, tk::Point b, tk::Color c) override { pixels.line(a, b, c); }
-  void draw_box(tk::Point a, tk::Point b, tk::Color c) override { pixels.box(a, b, c); }
-  void draw_fill(tk::Point a, tk::Point b, tk::Color c) override { pixels.fill(a, b, c); }
-  void draw_text(tk::Point at, const std::string& t, const tk::Font& f, tk::Color c) override {
-    pixels.print({at, t, f, c});
-  }
 
  private:
   tk::Border border_ = tk::Border::flat;
@@ -157,7 +142,7 @@ class HTimer : public tk::Timer, public Headless::TimerEntry {
   bool enabled_ = false;
 };
 
-class Window : public tk::Window, public HasRetained {
+class Window : public tk::RetainedSurface<tk::Window> {
  public:
   Window(Headless& h, const tk::WindowDesign& design)
       : h_(h), design_(design), caption_(design.caption) {
@@ -183,15 +168,9 @@ class Window : public tk::Window, public HasRetained {
     return *timers_.back();
   }
   std::vector<tk::Control*> controls() const override {
-    std::vector<tk::Control*> v;
-    for (const auto& c : controls_) v.push_back(c.get());
-    return v;
+    return tk::pointers<tk::Control>(controls_);
   }
-  std::vector<tk::Timer*> timers() const override {
-    std::vector<tk::Timer*> v;
-    for (const auto& t : timers_) v.push_back(t.get());
-    return v;
-  }
+  std::vector<tk::Timer*> timers() const override { return tk::pointers<tk::Timer>(timers_); }
   const tk::WindowDesign& design() const override { return design_; }
   void set_outer_size_twips(int w, int h) override {
     const tk::PixelSize outer = tk::outer_pixels(h_, w, h);
@@ -215,9 +194,6 @@ class Window : public tk::Window, public HasRetained {
   void hide() override { shown_ = false; }
   bool shown() const override { return shown_; }
   tk::Color background() const override { return design_.background; }
-  int draw_width() const override { return pixels.width(); }
-  int draw_height() const override { return pixels.height(); }
-  void clear() override { pixels.clear(design_.background); }
 
   Headless& binding() const { return h_; }
   tk::Control* focus = nullptr;
@@ -226,12 +202,6 @@ class Window : public tk::Window, public HasRetained {
   bool modal() const { return modal_; }
 
  protected:
-  void draw_line(tk::Point a, tk::Point b, tk::Color c) override { pixels.line(a, b, c); }
-  void draw_box(tk::Point a, tk::Point b, tk::Color c) override { pixels.box(a, b, c); }
-  void draw_fill(tk::Point a, tk::Point b, tk::Color c) override { pixels.fill(a, b, c); }
-  void draw_text(tk::Point at, const std::string& t, const tk::Font& f, tk::Color c) override {
-    pixels.print({at, t, f, c});
-  }
   // A reader hears nothing of a window that is not on screen.
   void announced(const std::string& words) override {
     if (shown_) h_.tell({accessible_name(), -1, tk::Told::announcement, words});
