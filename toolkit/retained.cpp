@@ -60,12 +60,7 @@ void Retained::fill_logical(Point a, Point b, Color c) {
 
 void Retained::fill(Point a, Point b, Color c) {
   fill_logical(a, b, c);
-  // A print is gone once a filled box covers its corner: that is how the
-  // target drawn over a cross hides it.
-  const auto [tl, br] = raster::ordered(a, b);
-  std::erase_if(prints_, [&](const PrintRecord& r) {
-    return r.at.x >= tl.x && r.at.x <= br.x && r.at.y >= tl.y && r.at.y <= br.y;
-  });
+  prints_.fill(a, b);
 }
 
 void Retained::line(Point a, Point b, Color c) {

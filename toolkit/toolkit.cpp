@@ -105,8 +105,28 @@ void Picture::set_focus_mark(Rect r, int part) {
   const bool moved = part != focus_part_;
   focus_mark_ = r;
   focus_part_ = part;
+  // A mark taken away ends what the keys were for (the paint phase): the next
+  // mark shows from the next key, not for a player who goes on with the mouse.
+  if (r.width <= 0 || r.height <= 0) keyed_ = false;
   focus_mark_changed();
   if (moved && part >= 0) accessible_changed(part, Told::focus);
+}
+
+bool Picture::focus_mark_shown() const {
+  return keyed_ && focus_mark_.width > 0 && focus_mark_.height > 0 && has_focus();
+}
+
+// Alt or Ctrl with the key: on its way to a button's mnemonic, no play on the area.
+void Picture::key_pressed(std::int16_t shift) {
+  if (!(shift & (vbAltMask | vbCtrlMask))) set_keyed(true);
+}
+
+void Picture::mouse_pressed() { set_keyed(false); }
+
+void Picture::set_keyed(bool keyed) {
+  if (keyed == keyed_) return;
+  keyed_ = keyed;
+  focus_mark_changed();
 }
 
 void Picture::set_parts(Parts kind, int columns, std::vector<std::string> names) {

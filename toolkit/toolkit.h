@@ -1,6 +1,18 @@
 // The window toolkit: every operation the game asks of a window system, as one
 // interface. Two bindings implement it: toolkit/qt (the real program) and
 // toolkit/headless (tests). Game code sees only this header and form.h.
+//
+// What a binding must do, one duty a line (tests/toolkit's contract suite checks them):
+// 1. Implement Platform: windows, boxes, modal loops, twips, colours, seed, defer, quit.
+// 2. Deliver every click, mouse-down, key, close box and tick through tk::Lifecycle (form.h).
+// 3. Size a window by tk::outer_pixels (binding_rules.h) from its outer size in twips.
+// 4. Draw by toolkit/raster.h into an image kept while hidden (tk::RetainedSurface serves).
+// 5. Keep what is printed on a window as tk::Prints, for readers.
+// 6. Give the focus to a shown window's first button, and to a button shown where none has it.
+// 7. Make keys vbKey codes and Shift bits; Return or Space presses the focused button, once.
+// 8. Tell a picture area of keys and presses on it; draw its mark while focus_mark_shown().
+// 9. Tick enabled timers every interval; enabling one starts a fresh interval.
+// 10. Tell readers the names, parts, focus and announcements the game gives.
 #pragma once
 
 #include <cstdint>
@@ -193,12 +205,13 @@ class Picture : public Control, public Surface {
   // image and never into it, shown only while the picture area has the focus
   // and is played with keys: from a key on it (not one with Alt or Ctrl, as a
   // mnemonic is) until a mouse press on it or the mark is taken away (an
-  // empty rectangle). Not from Tab: Qt moves the focus
-  // "by Tab" itself when the focused button is hidden after a click. A player who paints with
-  // the mouse never sees it. An empty rectangle: no mark. `part` is the part it is on, for readers.
+  // empty rectangle). The focus arriving is no key on it. A player who paints
+  // with the mouse never sees it. An empty rectangle: no mark. `part` is the
+  // part it is on, for readers.
   void set_focus_mark(Rect r, int part = -1);
   Rect focus_mark() const { return focus_mark_; }
   int focus_part() const { return focus_part_; }
+  bool focus_mark_shown() const;  // whether the binding draws it now
 
   // What the drawing shows, for screen readers: a table of cells row by row,
   // `columns` to a row, or a list of items of which one is selected.
@@ -212,11 +225,18 @@ class Picture : public Control, public Surface {
   int selected_part() const { return selected_part_; }
 
  protected:
+  // The binding reports the player's input on the area: a key it has a code
+  // for, with its Shift bits, and a mouse press.
+  void key_pressed(std::int16_t shift);
+  void mouse_pressed();
+  // The mark moved, or whether it shows may have changed.
   virtual void focus_mark_changed() {}
 
  private:
+  void set_keyed(bool keyed);
   Rect focus_mark_;
   int focus_part_ = -1;
+  bool keyed_ = false;  // played with keys since the last mouse press or mark taken away
   Parts parts_ = Parts::none;
   int part_columns_ = 0;
   std::vector<std::string> part_names_;

@@ -487,6 +487,45 @@ TEST_F(Drawing, mouse_down_positions_are_pixels_of_the_drawing_area) {
   EXPECT_EQ(journal[0], "down " + std::to_string(7.0f) + "," + std::to_string(9.0f));
 }
 
+// Text printed on a window stays readable until a filled box covers its
+// top-left corner (the corners of the box included, in any order) or the
+// window is cleared; a box over the rest of it leaves it.
+TEST_F(Contract, printed_texts_last_until_a_filled_box_covers_their_corner) {
+  run([&] { a.show(); });
+  tk::Window& w = a->window();
+  for (const auto& [x, text] : std::vector<std::pair<int, std::string>>{
+           {10, "one"}, {60, "two"}, {100, "three"}, {140, "four"}}) {
+    w.set_current(x, 60);
+    w.print(text);
+  }
+  const tk::Color red{255, 0, 0};
+  w.fill_box({0, 0}, {10, 60}, red);      // "one"'s corner at its own corner
+  w.fill_box({61, 61}, {99, 90}, red);    // under "two", a pixel short of its corner
+  w.fill_box({120, 70}, {100, 60}, red);  // "three", corners given the other way round
+  w.fill_box({141, 50}, {180, 70}, red);  // across "four", a pixel right of its corner
+  EXPECT_EQ(driver->printed(w), (std::vector<std::string>{"two", "four"}));
+  w.clear();
+  EXPECT_TRUE(driver->printed(w).empty());
+}
+
+// Each side of the outer size goes to the nearest pixel, at the 15 twips per
+// pixel both bindings report.
+TEST_F(Contract, the_outer_size_in_twips_is_rounded_to_the_nearest_pixel) {
+  run([&] { a.show(); });
+  ASSERT_EQ(tk::twips_per_pixel_x(), 15);
+  ASSERT_EQ(tk::twips_per_pixel_y(), 15);
+  struct Case {
+    int twips_w, twips_h, width, height;
+  };
+  for (const Case& c :
+       {Case{3006, 2259, 200, 151}, Case{3009, 2256, 201, 150}, Case{4500, 1500, 300, 100}}) {
+    run([&] { a->window().set_outer_size_twips(c.twips_w, c.twips_h); });
+    const tk::Rect r = driver->outer_size(a->window());
+    EXPECT_EQ(std::make_pair(r.width, r.height), std::make_pair(c.width, c.height))
+        << c.twips_w << " x " << c.twips_h << " twips";
+  }
+}
+
 // ---- keys ------------------------------------------------------------------
 
 // A window with no focused control takes its keys itself (the title window
@@ -562,6 +601,12 @@ TEST_F(Contract, the_focus_mark_is_drawn_over_the_retained_image_only_while_focu
   driver->mouse_down(a->Pic, 5, 5);
   driver->wait(20);
   EXPECT_FALSE(driver->focus_mark_drawn(a->Pic)) << "drawn for a mouse player";
+  // With Alt or Ctrl a key is on its way to a mnemonic, no play on the area.
+  for (const std::int16_t held : {tk::vbAltMask, tk::vbCtrlMask}) {
+    driver->key(a->window(), tk::vbKeyRight, held);
+    driver->wait(20);
+    EXPECT_FALSE(driver->focus_mark_drawn(a->Pic)) << "drawn after a key with Shift bits " << held;
+  }
   driver->key(a->window(), tk::vbKeyRight);
   driver->wait(20);
   EXPECT_TRUE(driver->focus_mark_drawn(a->Pic)) << "not drawn again after a key";

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toolkit/toolkit.h"
 
@@ -17,8 +18,9 @@ class Driver {
   virtual void click(tk::Window& w) = 0;  // on its background, away from every control
   virtual void close_box(tk::Window& w) = 0;
   virtual void mouse_down(tk::Picture& p, float x, float y) = 0;
-  // A key pressed and released where the window's keyboard focus is.
-  virtual void key(tk::Window& w, std::int16_t key_code) = 0;
+  // A key pressed and released where the window's keyboard focus is, with
+  // the modifiers of the Shift bits held.
+  virtual void key(tk::Window& w, std::int16_t key_code, std::int16_t shift = 0) = 0;
   // Lets ms of time pass with the event loop running: timers tick.
   virtual void wait(int ms) = 0;
   // Lets ms of time pass inside the running handler, the event loop blocked.
@@ -47,6 +49,11 @@ class Driver {
   // Whether the picture area shows a focus mark now, on screen and not in
   // its retained image.
   virtual bool focus_mark_drawn(const tk::Picture& p) = 0;
+  // The texts printed on the window that the binding keeps for readers, in
+  // printed order.
+  virtual std::vector<std::string> printed(const tk::Window& w) = 0;
+  // The window's outer size in pixels, as the binding took it from twips.
+  virtual tk::Rect outer_size(const tk::Window& w) = 0;
   // Whether the binding has the window on screen now.
   virtual bool on_screen(const tk::Window& w) = 0;
   // The caption of the window that owns the modal window `modal`, or with

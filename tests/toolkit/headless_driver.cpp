@@ -18,11 +18,11 @@ class HeadlessDriver : public Driver {
   void click(tk::Window& w) override { h_.click(w); }
   void close_box(tk::Window& w) override { h_.close_box(w); }
   void mouse_down(tk::Picture& p, float x, float y) override { h_.mouse_down(p, x, y); }
-  void key(tk::Window& w, std::int16_t key_code) override { h_.key_down(w, key_code); }
-  // The headless binding keeps no screen: the mark is there while it would be drawn.
-  bool focus_mark_drawn(const tk::Picture& p) override {
-    return headless::Headless::focus_mark_shown(p);
+  void key(tk::Window& w, std::int16_t key_code, std::int16_t shift) override {
+    h_.key_down(w, key_code, shift);
   }
+  // The headless binding keeps no screen: the mark is there while it would be drawn.
+  bool focus_mark_drawn(const tk::Picture& p) override { return p.focus_mark_shown(); }
   void wait(int ms) override { h_.advance(ms); }
   void stall(int ms) override { h_.stall(ms); }
   double now_ms() override { return static_cast<double>(h_.now()); }
@@ -40,6 +40,12 @@ class HeadlessDriver : public Driver {
           l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
     return r < 0 ? tk::Rect{} : tk::Rect{l, t, r - l + 1, b - t + 1};
   }
+  std::vector<std::string> printed(const tk::Window& w) override {
+    std::vector<std::string> texts;
+    for (const auto& p : headless::retained(w).prints()) texts.push_back(p.text);
+    return texts;
+  }
+  tk::Rect outer_size(const tk::Window& w) override { return headless::Headless::outer(w); }
   bool on_screen(const tk::Window& w) override { return w.shown(); }
   std::string owner_caption(const tk::Window* modal) override {
     if (!modal) return box_owner_;

@@ -126,7 +126,7 @@ class QtDriver : public Driver {
     if (guard) send_mouse(*w, QEvent::MouseButtonRelease, at, Qt::LeftButton);
   }
 
-  void key(tk::Window& w, std::int16_t key_code) override {
+  void key(tk::Window& w, std::int16_t key_code, std::int16_t shift) override {
     QWidget* top = readback::widget(w);
     if (!top->isVisible()) return;
     QWidget* to = top->focusWidget() ? top->focusWidget() : top;
@@ -135,10 +135,14 @@ class QtDriver : public Driver {
                              ? QString(QChar(key_code))
                          : key == Qt::Key_Space ? QStringLiteral(" ")
                                                 : QString();
+    const Qt::KeyboardModifiers held =
+        (shift & tk::vbShiftMask ? Qt::ShiftModifier : Qt::NoModifier) |
+        (shift & tk::vbCtrlMask ? Qt::ControlModifier : Qt::NoModifier) |
+        (shift & tk::vbAltMask ? Qt::AltModifier : Qt::NoModifier);
     QPointer<QWidget> guard(to);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent press(QEvent::KeyPress, key, held, text);
     QApplication::sendEvent(to, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, held, text);
     if (guard) QApplication::sendEvent(to, &release);
   }
 
@@ -190,6 +194,11 @@ class QtDriver : public Driver {
     return {logical(x0), logical(y0), logical(x1) - logical(x0) + 1, logical(y1) - logical(y0) + 1};
   }
 
+  std::vector<std::string> printed(const tk::Window& w) override { return readback::printed(w); }
+  tk::Rect outer_size(const tk::Window& w) override {
+    const QSize s = readback::outer_size(w);
+    return {0, 0, s.width(), s.height()};
+  }
   bool on_screen(const tk::Window& w) override { return readback::widget(w)->isVisible(); }
 
   std::string owner_caption(const tk::Window* modal) override {

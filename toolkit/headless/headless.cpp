@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "toolkit/binding_rules.h"
 #include "toolkit/form.h"
 #include "toolkit/raster.h"
 
@@ -23,14 +23,8 @@ Headless* installed = nullptr;
 
 // ---- controls ----------------------------------------------------------------
 
-class HasRetained {
- public:
-  virtual ~HasRetained() = default;
-  Retained pixels;
-};
-
 const Retained& retained(const tk::Surface& s) {
-  const auto* r = dynamic_cast<const HasRetained*>(&s);
+  const auto* r = dynamic_cast<const tk::HasRetained*>(&s);
   if (!r) fail("retained(): not a headless surface");
   return r->pixels;
 }
@@ -94,9 +88,11 @@ class HButton : public HControl<tk::Button> {
   tk::Font font_;
 };
 
-class HPicture : public HControl<tk::Picture>, public HasRetained {
+class HPicture : public HControl<tk::RetainedSurface<tk::Picture>> {
  public:
   HPicture(Window& owner, const std::string& name);
+  using tk::Picture::key_pressed;
+  using tk::Picture::mouse_pressed;
   void set_border(tk::Border b) override {
     border_ = b;
     resized();
@@ -104,23 +100,10 @@ class HPicture : public HControl<tk::Picture>, public HasRetained {
   void set_background(tk::Color c) override { background_ = c; }
   tk::Color background() const override { return background_; }
   void set_image(const std::string& name) override { image_name_ = name; }
-  bool keyed = false;  // played with keys since the last mouse press or mark taken away
   std::string image() const override { return image_name_; }
-  int draw_width() const override { return pixels.width(); }
-  int draw_height() const override { return pixels.height(); }
-  void clear() override { pixels.clear(background_); }
 
  protected:
   void resized() override;
-  void focus_mark_changed() override {
-    if (focus_mark().width <= 0 || focus_mark().height <= 0) keyed = false;
-  }
-  void draw_line(tk::Point a, tk::Point b, tk::Color c) override { pixels.line(a, b, c); }
-  void draw_box(tk::Point a, tk::Point b, tk::Color c) override { pixels.box(a, b, c); }
-  void draw_fill(tk::Point a, tk::Point b, tk::Color c) override { pixels.fill(a, b, c); }
-  void draw_text(tk::Point at, const std::string& t, const tk::Font& f, tk::Color c) override {
-    pixels.print({at, t, f, c});
-  }
 
  private:
   tk::Border border_ = tk::Border::flat;
@@ -159,7 +142,7 @@ class HTimer : public tk::Timer, public Headless::TimerEntry {
   bool enabled_ = false;
 };
 
-class Window : public tk::Window, public HasRetained {
+class Window : public tk::RetainedSurface<tk::Window> {
  public:
   Window(Headless& h, const tk::WindowDesign& design)
       : h_(h), design_(design), caption_(design.caption) {
@@ -185,19 +168,14 @@ class Window : public tk::Window, public HasRetained {
     return *timers_.back();
   }
   std::vector<tk::Control*> controls() const override {
-    std::vector<tk::Control*> v;
-    for (const auto& c : controls_) v.push_back(c.get());
-    return v;
+    return tk::pointers<tk::Control>(controls_);
   }
-  std::vector<tk::Timer*> timers() const override {
-    std::vector<tk::Timer*> v;
-    for (const auto& t : timers_) v.push_back(t.get());
-    return v;
-  }
+  std::vector<tk::Timer*> timers() const override { return tk::pointers<tk::Timer>(timers_); }
   const tk::WindowDesign& design() const override { return design_; }
   void set_outer_size_twips(int w, int h) override {
-    outer_.width = static_cast<int>(std::lround(w / h_.twips_per_pixel_x()));
-    outer_.height = static_cast<int>(std::lround(h / h_.twips_per_pixel_y()));
+    const tk::PixelSize outer = tk::outer_pixels(h_, w, h);
+    outer_.width = outer.width;
+    outer_.height = outer.height;
     pixels.resize(outer_.width, outer_.height, h_.device_pixel_ratio(), design_.background);
   }
   void set_caption(const std::string& t) override { caption_ = t; }
@@ -216,9 +194,6 @@ class Window : public tk::Window, public HasRetained {
   void hide() override { shown_ = false; }
   bool shown() const override { return shown_; }
   tk::Color background() const override { return design_.background; }
-  int draw_width() const override { return pixels.width(); }
-  int draw_height() const override { return pixels.height(); }
-  void clear() override { pixels.clear(design_.background); }
 
   Headless& binding() const { return h_; }
   tk::Control* focus = nullptr;
@@ -227,12 +202,6 @@ class Window : public tk::Window, public HasRetained {
   bool modal() const { return modal_; }
 
  protected:
-  void draw_line(tk::Point a, tk::Point b, tk::Color c) override { pixels.line(a, b, c); }
-  void draw_box(tk::Point a, tk::Point b, tk::Color c) override { pixels.box(a, b, c); }
-  void draw_fill(tk::Point a, tk::Point b, tk::Color c) override { pixels.fill(a, b, c); }
-  void draw_text(tk::Point at, const std::string& t, const tk::Font& f, tk::Color c) override {
-    pixels.print({at, t, f, c});
-  }
   // A reader hears nothing of a window that is not on screen.
   void announced(const std::string& words) override {
     if (shown_) h_.tell({accessible_name(), -1, tk::Told::announcement, words});
@@ -455,7 +424,7 @@ void Headless::mouse_down(tk::Picture& p, float x, float y, std::int16_t button,
                           std::int16_t shift) {
   tk::Window& w = window_of(p);
   if (!p.visible() || !can_take_input(w)) return;
-  static_cast<HPicture&>(p).keyed = false;
+  static_cast<HPicture&>(p).mouse_pressed();
   event([&] {
     tk::Lifecycle::input(w, [&] {
       if (p.on_mouse_down) p.on_mouse_down(button, shift, x, y);
@@ -486,17 +455,10 @@ tk::Control* Headless::focused(const tk::Window& w) {
   return c && c->visible() ? c : nullptr;
 }
 
-bool Headless::focus_mark_shown(const tk::Picture& p) {
-  const tk::Rect m = p.focus_mark();
-  const auto* h = dynamic_cast<const HPicture*>(&p);
-  return h && h->keyed && p.has_focus() && m.width > 0 && m.height > 0;
-}
-
 void Headless::key_down(tk::Window& w, std::int16_t key, std::int16_t shift) {
   if (!can_take_input(w)) return;
   tk::Control* c = focused(w);
-  if (auto* p = dynamic_cast<HPicture*>(c); p && !(shift & (tk::vbAltMask | tk::vbCtrlMask)))
-    p->keyed = true;
+  if (auto* p = dynamic_cast<HPicture*>(c)) p->key_pressed(shift);
   if (auto* b = dynamic_cast<tk::Button*>(c)) {
     if (key == tk::vbKeyReturn || key == tk::vbKeySpace) click(*b);
     return;

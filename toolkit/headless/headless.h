@@ -84,8 +84,6 @@ class Headless : public tk::Platform {
   // Space on a button presses it, and with no control focused the window's.
   void key_down(tk::Window& w, std::int16_t key, std::int16_t shift = 0);
   static tk::Control* focused(const tk::Window& w);
-  // Whether a screen would show the picture area's focus mark now.
-  static bool focus_mark_shown(const tk::Picture& p);
 
   // What has happened. The logs of boxes and of what readers were told keep
   // the last log_kept records at least: a long random play would grow them

@@ -17,26 +17,10 @@
 #include "toolkit/qt/qt_picture.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/qt_window.h"
-#include "toolkit/raster.h"
 
 namespace qtk {
 
-void PrintedTexts::fill(tk::Point a, tk::Point b) {
-  const auto [tl, br] = tk::raster::ordered(a, b);
-  std::erase_if(texts_, [&](const Text& t) {
-    return t.at.x >= tl.x && t.at.x <= br.x && t.at.y >= tl.y && t.at.y <= br.y;
-  });
-}
-
-std::vector<QString> PrintedTexts::texts() const {
-  std::vector<QString> v;
-  for (const Text& t : texts_) v.push_back(to_qt(t.text));
-  return v;
-}
-
-QRect PrintedTexts::extent(std::size_t index) const {
-  if (index >= texts_.size()) return {};
-  const Text& t = texts_[index];
+QRect printed_extent(const tk::PrintRecord& t) {
   const QFontMetrics m(to_qfont(t.font));
   const QStringList lines = with_line_breaks(t.text).split(QLatin1Char('\n'));
   int width = 0;
@@ -82,7 +66,7 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleTableCellI
     if (t == QAccessible::Value && role() != QAccessible::StaticText) return {};
     if (const Picture* p = picture())
       return to_qt(p->part_names()[static_cast<std::size_t>(index_)]);
-    return printed()[static_cast<std::size_t>(index_)];
+    return to_qt(printed()[static_cast<std::size_t>(index_)].text);
   }
 
   QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
@@ -94,7 +78,7 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleTableCellI
   QRect rect() const override {
     const Picture* p = picture();
     if (!p && isValid()) {
-      const QRect e = printed_extent();
+      const QRect e = printed_extent(printed()[static_cast<std::size_t>(index_)]);
       return {parent_->mapToGlobal(e.topLeft()), e.size()};
     }
     if (!p || !isValid()) return parent_ ? QRect(parent_->mapToGlobal(QPoint()), QSize()) : QRect();
@@ -151,13 +135,10 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleTableCellI
     auto* w = dynamic_cast<PictureWidget*>(parent_.data());
     return w ? &w->owner() : nullptr;
   }
-  std::vector<QString> printed() const {
+  const std::vector<tk::PrintRecord>& printed() const {
+    static const std::vector<tk::PrintRecord> none;
     auto* w = dynamic_cast<WindowWidget*>(parent_.data());
-    return w ? w->owner().printed().texts() : std::vector<QString>{};
-  }
-  QRect printed_extent() const {
-    auto* w = dynamic_cast<WindowWidget*>(parent_.data());
-    return w ? w->owner().printed().extent(static_cast<std::size_t>(index_)) : QRect();
+    return w ? w->owner().printed().records() : none;
   }
   int count() const {
     if (const Picture* p = picture()) return static_cast<int>(p->part_names().size());
@@ -229,7 +210,7 @@ class WindowAccessible : public QAccessibleWidget {
  private:
   Window& owner() const { return static_cast<WindowWidget*>(widget())->owner(); }
   int widgets() const { return QAccessibleWidget::childCount(); }
-  int printed() const { return static_cast<int>(owner().printed().texts().size()); }
+  int printed() const { return static_cast<int>(owner().printed().records().size()); }
   mutable Parts parts_;
 };
 

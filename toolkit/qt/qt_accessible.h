@@ -9,37 +9,17 @@
 
 #include <QRect>
 #include <QString>
-#include <string>
-#include <vector>
 
+#include "toolkit/binding_rules.h"
 #include "toolkit/toolkit.h"
 
 class QWidget;
 
 namespace qtk {
 
-// The texts printed on a surface that are still to be seen: a filled box
-// over a text's top-left corner covers it, as a new target covers a cross.
-class PrintedTexts {
- public:
-  void print(tk::Point at, const std::string& text, const tk::Font& font) {
-    texts_.push_back({at, text, font});
-  }
-  void fill(tk::Point a, tk::Point b);
-  void clear() { texts_.clear(); }
-  std::vector<QString> texts() const;
-  // Where text `index` is, in the surface's logical pixels: measured in its
-  // face when a reader asks, so printing loads no face before the first paint.
-  QRect extent(std::size_t index) const;
-
- private:
-  struct Text {
-    tk::Point at;
-    std::string text;
-    tk::Font font;
-  };
-  std::vector<Text> texts_;
-};
+// Where a printed text is, in its surface's logical pixels: measured in its
+// face when a reader asks, so printing loads no face before the first paint.
+QRect printed_extent(const tk::PrintRecord& text);
 
 // Installs the factory for the binding's widgets; once per process.
 void install_accessibility();

@@ -9,6 +9,7 @@
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_fonts.h"
 #include "toolkit/qt/qt_images.h"
+#include "toolkit/qt/qt_keys.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/qt_window.h"
 
@@ -69,62 +70,14 @@ void PictureWidget::paintEvent(QPaintEvent*) {
   }
 }
 
-std::optional<KeyCode> key_code(const QKeyEvent& e) {
-  const Qt::KeyboardModifiers m = e.modifiers();
-  const auto shift = static_cast<std::int16_t>((m & Qt::ShiftModifier ? tk::vbShiftMask : 0) |
-                                               (m & Qt::ControlModifier ? tk::vbCtrlMask : 0) |
-                                               (m & Qt::AltModifier ? tk::vbAltMask : 0));
-  const int key = e.key();
-  if (key >= Qt::Key_0 && key <= Qt::Key_9)
-    return KeyCode{static_cast<std::int16_t>(tk::vbKey0 + (key - Qt::Key_0)), shift};
-  std::int16_t code = 0;
-  switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      code = tk::vbKeyReturn;
-      break;
-    case Qt::Key_Space:
-      code = tk::vbKeySpace;
-      break;
-    case Qt::Key_Left:
-      code = tk::vbKeyLeft;
-      break;
-    case Qt::Key_Up:
-      code = tk::vbKeyUp;
-      break;
-    case Qt::Key_Right:
-      code = tk::vbKeyRight;
-      break;
-    case Qt::Key_Down:
-      code = tk::vbKeyDown;
-      break;
-    default:
-      return std::nullopt;
-  }
-  // A press acts once however long the key is held, as on a button: held
-  // longer, it would go on to whatever the press brought up.
-  if ((code == tk::vbKeyReturn || code == tk::vbKeySpace) && e.isAutoRepeat()) return KeyCode{0, 0};
-  return KeyCode{code, shift};
-}
-
-bool hand_key(QKeyEvent& e, const std::optional<KeyCode>& k, tk::Window& window,
-              const tk::KeyDown& handler) {
-  if (!k || !handler) return false;
-  e.accept();
-  if (k->code == 0) return true;
-  tk::Lifecycle::input(window, [&handler, k] {
-    if (handler) handler(k->code, k->shift);
-  });
-  return true;
-}
-
 void PictureWidget::keyPressEvent(QKeyEvent* e) {
   const std::optional<KeyCode> k = key_code(*e);
-  // Alt alone, on its way to a button's mnemonic, is no play on the area.
-  if (k && !(k->shift & (tk::vbAltMask | tk::vbCtrlMask))) owner_.set_keyed(true);
+  if (k) owner_.key_pressed(k->shift);
   if (!hand_key(*e, k, owner_.owner(), owner_.on_key_down)) QWidget::keyPressEvent(e);
 }
 
+// The focus arriving shows no mark, whatever its reason: Qt moves the focus
+// "by Tab" itself when the focused button is hidden after a click.
 void PictureWidget::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
   update();
@@ -142,7 +95,7 @@ void PictureWidget::focusOutEvent(QFocusEvent* e) {
 
 void PictureWidget::mousePressEvent(QMouseEvent* e) {
   e->accept();
-  owner_.set_keyed(false);
+  owner_.mouse_pressed();
   owner_.mouse_down(e->button(), e->modifiers(), e->position());
 }
 
@@ -210,24 +163,7 @@ void Picture::draw_text(tk::Point at, const std::string& text, const tk::Font& f
   w().update();
 }
 
-bool Picture::focus_mark_shown() const {
-  const tk::Rect m = focus_mark();
-  return m.width > 0 && m.height > 0 && keyed_ && w().hasFocus();
-}
-
-// A mark taken away ends what the keys were for (the paint phase): the next
-// mark shows from the next key, not for a player who goes on with the mouse.
-void Picture::focus_mark_changed() {
-  const tk::Rect m = focus_mark();
-  if (m.width <= 0 || m.height <= 0) keyed_ = false;
-  w().update();
-}
-
-void Picture::set_keyed(bool keyed) {
-  if (keyed == keyed_) return;
-  keyed_ = keyed;
-  w().update();
-}
+void Picture::focus_mark_changed() { w().update(); }
 
 void Picture::accessible_changed(int part, tk::Told what) {
   // A table of cells is in the Tab order from the start, so that readers
@@ -255,19 +191,13 @@ std::int16_t button_code(Qt::MouseButton b) {
   }
 }
 
-std::int16_t shift_code(Qt::KeyboardModifiers m) {
-  return static_cast<std::int16_t>((m & Qt::ShiftModifier ? 1 : 0) |
-                                   (m & Qt::ControlModifier ? 2 : 0) |
-                                   (m & Qt::AltModifier ? 4 : 0));
-}
-
 }  // namespace
 
 // Positions stay unrounded: fractional at 150 %, and the game rounds them itself.
 void Picture::mouse_down(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPointF at) {
   const double b = tk::border_width(border_);
   const auto x = static_cast<float>(at.x() - b), y = static_cast<float>(at.y() - b);
-  const std::int16_t code = button_code(button), shift = shift_code(mods);
+  const std::int16_t code = button_code(button), shift = shift_bits(mods);
   tk::Lifecycle::input(owner_, [this, code, shift, x, y] {
     if (on_mouse_down) on_mouse_down(code, shift, x, y);
   });

@@ -3,11 +3,7 @@
 #pragma once
 
 #include <QImage>
-#include <QKeyEvent>
 #include <QWidget>
-#include <cstdint>
-#include <functional>
-#include <optional>
 
 #include "toolkit/qt/qt_accessible.h"
 #include "toolkit/qt/qt_canvas.h"
@@ -16,17 +12,6 @@
 namespace qtk {
 
 class Picture;
-
-// A key as the toolkit numbers it, with its Shift bits; nothing for a key the
-// toolkit has no code for, or a repeat of Return or Space.
-struct KeyCode {
-  std::int16_t code, shift;
-};
-std::optional<KeyCode> key_code(const QKeyEvent& e);
-// Hands the key to the handler as input to the window; false when there is no
-// key code or no handler, and Qt should pass the key on.
-bool hand_key(QKeyEvent& e, const std::optional<KeyCode>& k, tk::Window& window,
-              const tk::KeyDown& handler);
 
 class PictureWidget : public QWidget {
  public:
@@ -61,9 +46,8 @@ class Picture : public Control<tk::Picture, PictureWidget>, public HasCanvas {
   // Brings the retained image to the widget's current device pixel ratio.
   void follow_ratio();
   void mouse_down(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPointF at);
-  // Whether the focus mark is drawn now (see tk::Picture::set_focus_mark).
-  bool focus_mark_shown() const;
-  void set_keyed(bool keyed);
+  using tk::Picture::key_pressed;
+  using tk::Picture::mouse_pressed;
 
  protected:
   void resized() override;
@@ -82,7 +66,6 @@ class Picture : public Control<tk::Picture, PictureWidget>, public HasCanvas {
   std::string image_name_;
   QImage image_;
   Canvas canvas_;
-  bool keyed_ = false;  // played with keys since the last mouse press or mark taken away
 };
 
 }  // namespace qtk

@@ -21,17 +21,19 @@ const Canvas& canvas_of(const tk::Surface& s) {
   return h->canvas();
 }
 
+const Window& window(const tk::Window& w) {
+  const auto* q = dynamic_cast<const Window*>(&w);
+  if (!q) fail("not a window of the Qt binding");
+  return *q;
+}
+
 }  // namespace
 
 const QImage& retained(const tk::Surface& s) { return canvas_of(s).image(); }
 tk::Color pixel(const tk::Surface& s, int x, int y) { return canvas_of(s).pixel(x, y); }
 double ratio(const tk::Surface& s) { return canvas_of(s).ratio(); }
 
-QWidget* widget(const tk::Window& w) {
-  const auto* q = dynamic_cast<const Window*>(&w);
-  if (!q) fail("not a window of the Qt binding");
-  return q->client();
-}
+QWidget* widget(const tk::Window& w) { return window(w).client(); }
 
 QWidget* widget(const tk::Control& c) {
   const auto* h = dynamic_cast<const HasWidget*>(&c);
@@ -44,10 +46,12 @@ tk::Window* window_of(const QWidget* top_level) {
   return w ? &w->owner() : nullptr;
 }
 
-QSize outer_size(const tk::Window& w) {
-  const auto* q = dynamic_cast<const Window*>(&w);
-  if (!q) fail("not a window of the Qt binding");
-  return q->outer_size();
+QSize outer_size(const tk::Window& w) { return window(w).outer_size(); }
+
+std::vector<std::string> printed(const tk::Window& w) {
+  std::vector<std::string> texts;
+  for (const tk::PrintRecord& r : window(w).printed().records()) texts.push_back(r.text);
+  return texts;
 }
 
 std::string box_text(const QMessageBox& box) { return message_box_text(box); }

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "toolkit/toolkit.h"
 
@@ -23,6 +24,8 @@ QWidget* widget(const tk::Control& c);
 tk::Window* window_of(const QWidget* top_level);
 // The outer size last set, in pixels.
 QSize outer_size(const tk::Window& w);
+// The texts printed on the window that readers are given, in printed order.
+std::vector<std::string> printed(const tk::Window& w);
 // A message box's text as the game gave it.
 std::string box_text(const QMessageBox& box);
 

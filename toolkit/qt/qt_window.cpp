@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <cmath>
 
 #include "toolkit/form.h"
 #include "toolkit/qt/qt_binding.h"
@@ -20,6 +19,7 @@
 #include "toolkit/qt/qt_fonts.h"
 #include "toolkit/qt/qt_frame.h"
 #include "toolkit/qt/qt_images.h"
+#include "toolkit/qt/qt_keys.h"
 #include "toolkit/qt/qt_label.h"
 #include "toolkit/qt/qt_native_frame.h"
 #include "toolkit/qt/qt_picture.h"
@@ -164,8 +164,8 @@ std::vector<tk::Timer*> Window::timers() const {
 // Qt's coordinates are 1/96-inch pixels whatever the screen's scale, and the
 // binding reports 15 twips for each of them.
 void Window::set_outer_size_twips(int width, int height) {
-  outer_ = QSize(static_cast<int>(std::lround(width / tk::twips_per_pixel_x())),
-                 static_cast<int>(std::lround(height / tk::twips_per_pixel_y())));
+  const tk::PixelSize outer = tk::outer_pixels(tk::platform(), width, height);
+  outer_ = QSize(outer.width, outer.height);
   apply_size();
 }
 
@@ -419,7 +419,7 @@ void Window::draw_fill(tk::Point a, tk::Point b, tk::Color c) {
 }
 
 void Window::draw_text(tk::Point at, const std::string& text, const tk::Font& f, tk::Color c) {
-  printed_.print(at, text, f);
+  printed_.print({at, text, f, c});
   canvas_.text(at, text, f, c);
   widget_->update();
 }

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "toolkit/qt/qt_accessible.h"
+#include "toolkit/binding_rules.h"
 #include "toolkit/qt/qt_canvas.h"
 #include "toolkit/qt/qt_control.h"
 #include "toolkit/qt/qt_frame.h"
@@ -85,7 +85,7 @@ class Window : public tk::Window, public HasCanvas {
   void fit_canvas();
   // Undoes a resize that came from outside.
   void keep_size();
-  const PrintedTexts& printed() const { return printed_; }
+  const tk::Prints& printed() const { return printed_; }
 
  protected:
   void accessible_name_changed() override;
@@ -117,7 +117,7 @@ class Window : public tk::Window, public HasCanvas {
   QPointer<QWidget> placed_on_;
   QEventLoop* modal_loop_ = nullptr;
   Canvas canvas_;
-  PrintedTexts printed_;
+  tk::Prints printed_;
   // Declared after the canvas and before the controls: the controls' widgets
   // go before the window's, the canvas after.
   std::unique_ptr<WindowWidget> widget_;
