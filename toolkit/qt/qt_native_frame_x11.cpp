@@ -126,12 +126,14 @@ class FrameWatch : public QAbstractNativeEventFilter {
 
 void watch_frames() {
   if (!x_connection()) return;
-  static FrameWatch* const watch = [] {
-    auto* w = new FrameWatch;  // for the whole run: Qt may deliver up to its end
-    QCoreApplication::instance()->installNativeEventFilter(w);
-    return w;
+  // For the whole run, since Qt may deliver up to its end; the filter
+  // outlives the application, which forgets it first.
+  static FrameWatch watch;
+  static const bool installed = [] {
+    QCoreApplication::instance()->installNativeEventFilter(&watch);
+    return true;
   }();
-  (void)watch;
+  (void)installed;
 }
 
 bool pointer_button_held() {
