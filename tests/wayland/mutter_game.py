@@ -24,12 +24,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 SKIP = 77
 WINDOW_TIMEOUT = 60  # generous: two busy cores, a sanitizer build
-GEOMETRY = {"title": (400, 300), "board": (300, 300), "scene": (300, 192)}
 KEY = {"Return": 28, "space": 57, "alt": 56, "shift": 42, "n": 49, "m": 50, "c": 46, "F4": 62}
 
 
@@ -49,7 +47,8 @@ def need_tools():
 
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sway_game import Failure, Log, wait_for  # noqa: E402  the protocol log's reader
+from compositor_game import SIZES, Failure, Log, print_tail, run_game, wait_for  # noqa: E402
+from harness import stop  # noqa: E402
 
 
 class CommitLog(Log):
@@ -133,14 +132,10 @@ class Mutter:
             self.key(KEY[k], False)
 
     def stop(self):
-        for p in (self.proc, self.bus):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        stop(self.proc, self.bus, grace=10)
+
+    def report(self):
+        print_tail("mutter", self.log.name)
 
 
 class Game:
@@ -152,6 +147,9 @@ class Game:
             self.proc = subprocess.Popen([program], env=env, stdout=out, stderr=subprocess.STDOUT)
         self.log = CommitLog(self.client_log)
         self.taken = 0  # toplevels already played
+
+    def stop(self):
+        stop(self.proc)
 
     def next_window(self, title, kind=None):
         """The next toplevel titled so, once it has the keyboard."""
@@ -169,7 +167,7 @@ class Game:
 
     def check(self, t, kind, owner=None):
         name = f"the {kind} window ({t.seq})"
-        want = GEOMETRY.get(kind)
+        want = SIZES.get(kind)
         geometries = getattr(t, "committed_geometries", set())
         if want and geometries != {want}:
             raise Failure(f"{name}'s window geometry went through {sorted(geometries)}, not {want} alone")
@@ -242,32 +240,8 @@ def main():
         return 2
     need_tools()
     program = os.path.abspath(sys.argv[1])
-    work = tempfile.mkdtemp(prefix="mutter_game.")
-    mutter = game = None
-    try:
-        mutter = Mutter(work)
-        game = Game(program, work, mutter)
-        game.play()
-        return 0
-    except Failure as e:
-        print(f"FAIL: {e}")
-        if game:
-            game.log.read()
-            print("--- the program's own lines:", *game.log.other_lines[-20:], sep="\n")
-            print("--- windows:", *[f"{t.seq} {t.title} geometry {sorted(t.geometries)} "
-                                    f"parent={t.parent and t.parent.seq}" for t in game.log.toplevels],
-                  sep="\n")
-            print("--- keyboard on", game.log.keyboard_on)
-        with open(os.path.join(work, "mutter.log"), errors="replace") as f:
-            print("--- mutter:", *f.read().splitlines()[-8:], sep="\n")
-        return 1
-    finally:
-        if game and game.proc.poll() is None:
-            game.proc.kill()
-            game.proc.wait()
-        if mutter:
-            mutter.stop()
-        shutil.rmtree(work, ignore_errors=True)
+    return run_game("mutter_game.", Mutter, lambda work, mutter: Game(program, work, mutter),
+                    Game.play)
 
 
 if __name__ == "__main__":
