@@ -55,3 +55,22 @@ def stop(*processes, grace=5):
             except subprocess.TimeoutExpired:
                 p.kill()
                 p.wait()
+
+
+def play_out(start, play, report):
+    """A run's exit status: start() makes what it is played on (it has close()),
+    play(it) plays it, and a Failure is said with report(it) once it is made.
+    It is closed either way."""
+    it = None
+    try:
+        it = start()
+        play(it)
+        return 0
+    except Failure as e:
+        print(f"FAILED: {e}")
+        if it:
+            report(it)
+        return 1
+    finally:
+        if it:
+            it.close()
