@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,15 +204,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "needs Xvfb and a window manager (--wm=NAME, installed)\n");
     return 77;
   }
-  std::optional<XServer> server;
-  try {
-    server.emplace();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 77;
-  }
-  const TempDir runtime;
-  set_game_environment(server->display(), runtime);
+  const auto display = start_game_display();
+  if (!display) return 77;
   const auto wm = start_child({manager}, "/tmp/wm-" + manager + ".log");
   if (!XView().manager_frames_new_windows(15000)) {
     std::fprintf(stderr, "%s did not start\n", manager.c_str());

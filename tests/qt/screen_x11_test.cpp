@@ -144,15 +144,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "needs Xvfb (apt-get install xvfb)\n");
     return 77;
   }
-  std::optional<XServer> server;
-  try {
-    server.emplace();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 77;
-  }
-  const TempDir runtime;
-  set_game_environment(server->display(), runtime);
+  const auto display = start_game_display();
+  if (!display) return 77;
   setenv("QT_SCALE_FACTOR", scale.c_str(), 1);
   QApplication app(argc, argv);
   qtk::prepare_application(app);

@@ -151,3 +151,12 @@ void set_game_environment(const std::string& display, const TempDir& runtime) {
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SESSION_MANAGER");
 }
+
+std::unique_ptr<GameDisplay> start_game_display() {
+  try {
+    return std::make_unique<GameDisplay>();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return nullptr;
+  }
+}

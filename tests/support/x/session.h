@@ -81,3 +81,15 @@ class TempDir {
 // scale 1, and a private runtime directory, away from the desktop's Wayland
 // and session manager.
 void set_game_environment(const std::string& display, const TempDir& runtime);
+
+// A private X server and runtime directory, the game's environment set for
+// them: what a test program of the binding runs in from its main.
+struct GameDisplay {
+  XServer server;
+  TempDir runtime;
+  GameDisplay() { set_game_environment(server.display(), runtime); }
+};
+
+// A GameDisplay, or none when the server does not come up (said on stderr),
+// for the test program to skip.
+std::unique_ptr<GameDisplay> start_game_display();
