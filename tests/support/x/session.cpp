@@ -41,6 +41,12 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
+double seconds_since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
 Child::Child(const std::vector<std::string>& argv, int out_fd, int keep_fd, const Env& env) {
   const pid_t parent = getpid();
   pid_ = fork();

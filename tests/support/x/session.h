@@ -6,11 +6,21 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+// What a player throws when the game fails one of its checks.
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+double seconds_since(std::chrono::steady_clock::time_point t);
+void pause_ms(int ms);
 
 // A child process in its own process group.
 class Child {
