@@ -165,10 +165,7 @@ class Game {
   Painting target{};
 
  private:
-  void check_alive(const std::string& doing) {
-    if (const auto status = process_.poll())
-      throw Failure("the game " + describe_status(*status) + " while " + doing);
-  }
+  void check_alive(const std::string& doing) { ::check_alive(process_, doing); }
 
   XDisplay& x_;
   Child& process_;

@@ -279,10 +279,7 @@ class Player {
   }
 
  private:
-  void check_game_alive(const std::string& doing) {
-    if (const auto status = game_.poll())
-      throw Failure("the game " + describe_status(*status) + " while " + doing);
-  }
+  void check_game_alive(const std::string& doing) { ::check_alive(game_, doing); }
 
   XDisplay& x_;
   Child& game_;

@@ -566,10 +566,7 @@ class Player {
     }
   }
 
-  void check_alive(const std::string& doing) {
-    if (const auto status = game_.poll())
-      throw Failure("the game " + describe_status(*status) + " while " + doing);
-  }
+  void check_alive(const std::string& doing) { ::check_alive(game_, doing); }
 
   std::string describe(const std::vector<Managed>& windows) const {
     std::string s;

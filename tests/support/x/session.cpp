@@ -98,6 +98,11 @@ std::string describe_status(int wait_status) {
   return "ended with wait status " + std::to_string(wait_status);
 }
 
+void check_alive(Child& game, const std::string& doing) {
+  if (const auto status = game.poll())
+    throw Failure("the game " + describe_status(*status) + " while " + doing);
+}
+
 bool in_path(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/bin:/bin";

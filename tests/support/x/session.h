@@ -59,6 +59,10 @@ std::unique_ptr<Child> start_child(const std::vector<std::string>& argv,
 // "exited with status 1", "was killed by signal 11 (Segmentation fault)".
 std::string describe_status(int wait_status);
 
+// Throws a Failure saying how the game ended, if it has, while the player was
+// `doing` something.
+void check_alive(Child& game, const std::string& doing);
+
 // Whether an executable of that name is in PATH.
 bool in_path(const std::string& name);
 
