@@ -6,12 +6,13 @@ import os
 import re
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import Failure  # noqa: E402
+from harness import Failure, stop  # noqa: E402
 
 # Each window's design size, in logical pixels.
 SIZES = {"title": (400, 300), "board": (300, 300), "results": (256, 240), "scene": (300, 192)}
@@ -138,6 +139,33 @@ class Log:
             # No leave comes for a surface the client destroys, and its id
             # goes to the next surface made.
             self.keyboard_on = None
+
+
+class Compositor:
+    """A compositor and its helpers: start(*args) starts them, each through
+    started(), so that a start-up failing half way stops what it started."""
+
+    def __init__(self, *args):
+        self.processes = []
+        try:
+            self.start(*args)
+        except BaseException:
+            self.stop()
+            raise
+
+    def started(self, process):
+        self.processes.append(process)
+        return process
+
+    def start_session_bus(self):
+        """A session bus of its own, in self.env."""
+        bus = self.started(subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env,
+                                            text=True))
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+
+    def stop(self):
+        stop(*reversed(self.processes), grace=10)
 
 
 def wait_for(secs, what, message, every=0.05):

@@ -57,7 +57,7 @@ print("%(mark)s" + "[]");
 
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compositor_game import SIZES, Failure, Log, print_tail, run_game, wait_for  # noqa: E402
+from compositor_game import SIZES, Compositor, Failure, Log, print_tail, run_game, wait_for  # noqa: E402
 from harness import stop  # noqa: E402
 
 
@@ -68,8 +68,8 @@ def need_tools():
             sys.exit(SKIP)
 
 
-class Kwin:
-    def __init__(self, work, kwin_input, scale):
+class Kwin(Compositor):
+    def start(self, work, kwin_input, scale):
         self.work = work
         self.scripts = 0
         for d in ("run", "share/applications", "config", "cache", "bin"):
@@ -88,16 +88,14 @@ class Kwin:
                         XDG_DATA_DIRS=os.path.join(work, "share") + ":/usr/local/share:/usr/share",
                         XDG_CONFIG_HOME=os.path.join(work, "config"),
                         XDG_CACHE_HOME=os.path.join(work, "cache"))
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env, text=True)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
+        self.start_session_bus()
         self.log_path = os.path.join(work, "kwin.log")
         self.socket = "pennavel-kwin"
         with open(self.log_path, "w") as log:
-            self.kwin = subprocess.Popen(
+            self.started(subprocess.Popen(
                 [binary, "--virtual", "--socket", self.socket, "--width", "1280", "--height", "1024",
                  "--scale", scale, "--no-lockscreen", "--no-global-shortcuts"],
-                stdout=log, stderr=subprocess.STDOUT, env=self.env)
+                stdout=log, stderr=subprocess.STDOUT, env=self.env))
         wait_for(30, lambda: os.path.exists(os.path.join(work, "run", self.socket)), "KWin did not start")
         wait_for(30, lambda: self.gdbus("org.kde.kwin.Scripting.isScriptLoaded", "none"),
                  "no scripting in KWin", 0.2)
@@ -130,9 +128,6 @@ class Kwin:
                 if mark in line:
                     return line.split(mark, 1)[1]
         return None
-
-    def stop(self):
-        stop(self.kwin, self.bus, grace=10)
 
     def report(self):
         # Without the windows its scripts print and the program's protocol lines.

@@ -47,7 +47,7 @@ def need_tools():
 
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compositor_game import SIZES, Failure, Log, print_tail, run_game, wait_for  # noqa: E402
+from compositor_game import SIZES, Compositor, Failure, Log, print_tail, run_game, wait_for  # noqa: E402
 from harness import stop  # noqa: E402
 
 
@@ -78,8 +78,8 @@ class CommitLog(Log):
                     del self.pending[xdg]
 
 
-class Mutter:
-    def __init__(self, work):
+class Mutter(Compositor):
+    def start(self, work):
         run = os.path.join(work, "run")
         os.mkdir(run, 0o700)
         self.env = {k: v for k, v in os.environ.items()
@@ -87,15 +87,12 @@ class Mutter:
         self.env.update(XDG_RUNTIME_DIR=run, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
                         XDG_CACHE_HOME=os.path.join(work, "cache"), GSETTINGS_BACKEND="memory",
                         XDG_CURRENT_DESKTOP="GNOME")
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env,
-                                    text=True)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
+        self.start_session_bus()
         self.log = open(os.path.join(work, "mutter.log"), "w")
-        self.proc = subprocess.Popen(
+        self.started(subprocess.Popen(
             ["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1280x1024",
              "--wayland-display", "pennavel-mutter"],
-            env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+            env=self.env, stdout=self.log, stderr=subprocess.STDOUT))
         self.env["WAYLAND_DISPLAY"] = "pennavel-mutter"
         wait_for(30, lambda: os.path.exists(os.path.join(run, "pennavel-mutter")), "mutter did not start")
         self.session = wait_for(30, self.remote_desktop, "no remote desktop session from mutter")
@@ -130,9 +127,6 @@ class Mutter:
         self.key(KEY[last], False)
         for k in reversed(held):
             self.key(KEY[k], False)
-
-    def stop(self):
-        stop(self.proc, self.bus, grace=10)
 
     def report(self):
         print_tail("mutter", self.log.name)

@@ -47,7 +47,7 @@ LOSS_LINE = "The Wayland connection broke"
 FOCUSED_TITLE = (0x28, 0x55, 0x77)  # sway's default client.focused background
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compositor_game import SIZES, Failure, Log, print_tail, run_game, wait_for  # noqa: E402
+from compositor_game import SIZES, Compositor, Failure, Log, print_tail, run_game, wait_for  # noqa: E402
 
 
 def need_tools():
@@ -97,8 +97,8 @@ def as_nobody(program, shots, scale, pointer):
 
 # ---- sway ---------------------------------------------------------------------
 
-class Sway:
-    def __init__(self, work, scale, pointer=None):
+class Sway(Compositor):
+    def start(self, work, scale, pointer=None):
         self.run = os.path.join(work, "run")
         os.mkdir(self.run, 0o700)
         config = os.path.join(work, "sway.conf")
@@ -109,20 +109,20 @@ class Sway:
         for v in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "I3SOCK"):
             self.env.pop(v, None)
         self.log = open(os.path.join(work, "sway.log"), "w")
-        self.proc = subprocess.Popen(["sway", "-c", config], env=self.env, stdout=self.log,
-                                     stderr=subprocess.STDOUT)
+        self.started(subprocess.Popen(["sway", "-c", config], env=self.env, stdout=self.log,
+                                      stderr=subprocess.STDOUT))
         wait_for(30, self.ready, "sway did not start")
         self.env["WAYLAND_DISPLAY"] = self.display
         self.env["SWAYSOCK"] = self.sock
         # The seat has no keyboard of its own, and one that comes and goes
         # with each wtype reaches the client after its first keys: one stays.
-        self.keyboard = subprocess.Popen(["wtype", "-s", "86400000"], env=self.env)
+        self.started(subprocess.Popen(["wtype", "-s", "86400000"], env=self.env))
         wait_for(30, lambda: self.inputs("keyboard"), "no virtual keyboard in sway's seat")
         self.pointer = None
         if pointer:
             size = (1920 // int(scale), 1080 // int(scale))  # the layout, in logical pixels
-            self.pointer = subprocess.Popen([pointer, str(size[0]), str(size[1])], env=self.env, text=True,
-                                            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            self.pointer = self.started(subprocess.Popen([pointer, str(size[0]), str(size[1])], env=self.env,
+                                                         text=True, stdin=subprocess.PIPE, stdout=subprocess.PIPE))
             if self.pointer.stdout.readline().strip() != "ok":
                 raise Failure("no virtual pointer in sway's seat")
 
@@ -176,8 +176,8 @@ class Sway:
         subprocess.run(["grim", path], env=self.env, timeout=60, check=True)
 
     def kill(self):
-        for p in (self.pointer, self.keyboard, self.proc):
-            if p and p.poll() is None:
+        for p in reversed(self.processes):
+            if p.poll() is None:
                 p.kill()
                 p.wait()
 
