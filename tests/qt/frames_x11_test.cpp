@@ -198,8 +198,7 @@ TEST(Frames, every_window_kind_asks_for_its_frame_and_keeps_it) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]).rfind("--wm=", 0) == 0) manager = std::string(argv[i]).substr(5);
+  manager = option_value(argc, argv, "--wm=");
   if (manager.empty() || !in_path(manager) || !in_path("Xvfb")) {
     std::fprintf(stderr, "needs Xvfb and a window manager (--wm=NAME, installed)\n");
     return 77;

@@ -134,8 +134,7 @@ TEST(Screen, partial_repaints_leave_on_screen_what_the_retained_images_hold) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]).rfind("--scale=", 0) == 0) scale = std::string(argv[i]).substr(8);
+  scale = option_value(argc, argv, "--scale=");
   if (scale.empty()) {
     std::fprintf(stderr, "usage: screen_x11_test --scale=1.25\n");
     return 2;

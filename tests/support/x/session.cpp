@@ -163,6 +163,13 @@ void set_game_environment(const std::string& display, const TempDir& runtime) {
   unsetenv("SESSION_MANAGER");
 }
 
+std::string option_value(int argc, char** argv, const std::string& prefix) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind(prefix, 0) == 0)
+      return std::string(argv[i]).substr(prefix.size());
+  return "";
+}
+
 std::unique_ptr<GameDisplay> start_game_display() {
   try {
     return std::make_unique<GameDisplay>();

@@ -96,6 +96,10 @@ class TempDir {
 // and session manager.
 void set_game_environment(const std::string& display, const TempDir& runtime);
 
+// The value of the option `prefix` ("--wm=") among a test program's
+// arguments; empty when it is not given.
+std::string option_value(int argc, char** argv, const std::string& prefix);
+
 // A private X server and runtime directory, the game's environment set for
 // them: what a test program of the binding runs in from its main.
 struct GameDisplay {
