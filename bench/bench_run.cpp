@@ -66,9 +66,6 @@ struct Programs {
               sim = BENCH_SIM, player = BENCH_PLAYER;
 };
 
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
 double ms_between(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }

@@ -20,10 +20,6 @@ std::vector<Band> corners(int w) {
   return {{top_edge, 0, 8, cyan, 64}, {bottom_edge, w - 8, w, cyan, 64}};
 }
 
-void check_alive(Child& p, const std::string& doing) {
-  if (p.poll()) throw std::runtime_error("the program ended while " + doing);
-}
-
 int count(const Image& strip, const Band& b) {
   int n = 0;
   for (int y = 0; y < strip.height(); ++y)

@@ -27,8 +27,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import orca_session  # noqa: E402
-from orca_session import Failure  # noqa: E402
+from harness import Failure, play_out  # noqa: E402
 
 COLOURS = ["白", "赤", "緑", "青", "水色", "マゼンタ", "黄"]
 # Deadlines for a sanitizer build on two busy cores.
@@ -297,19 +298,10 @@ def main():
     rc = orca_session.run_inside_own_bus(sys.argv)
     if rc is not None:
         return rc
-    desktop = None
-    try:
-        desktop = orca_session.Desktop(sys.argv[1], log_dir=os.environ.get("ORCA_PLAY_LOG_DIR"))
-        game(desktop, sys.argv[2], orca_session.scene_oracle(desktop))
-        return 0
-    except Failure as e:
-        print(f"FAILED: {e}")
-        if desktop:
-            print("== the game's windows ==\n" + orca_session.windows_summary(desktop))
-        return 1
-    finally:
-        if desktop:
-            desktop.close()
+    return play_out(
+        lambda: orca_session.Desktop(sys.argv[1], log_dir=os.environ.get("ORCA_PLAY_LOG_DIR")),
+        lambda desktop: game(desktop, sys.argv[2], orca_session.scene_oracle(desktop)),
+        lambda desktop: print("== the game's windows ==\n" + orca_session.windows_summary(desktop)))
 
 
 if __name__ == "__main__":

@@ -13,15 +13,16 @@ its own and never looks for others, so parallel runs and a user's own reader
 are left alone.
 """
 
-import ctypes
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from harness import Failure, die_with_parent, start_xvfb, stop  # noqa: E402
 
 SKIPPED = 77
 PROCESS_NAME = "pennavel-orca"
@@ -69,15 +70,6 @@ RECORD_START = re.compile(r"\d\d:\d\d:\d\d\.\d+ - ")
 SPEECH_RECORD = re.compile(r"- SPEECH OUTPUT: '(.*)' ?(\{.*\}|voice=.*)$", re.S)
 
 
-class Failure(Exception):
-    pass
-
-
-def die_with_parent():
-    """For a child: killed when this script dies, on a time-out too."""
-    ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
-
-
 def missing_tool():
     for tool in TOOLS:
         if not shutil.which(tool):
@@ -118,17 +110,6 @@ def run_inside_own_bus(argv, marker="PENNAVEL_ORCA_BUS"):
                               preexec_fn=die_with_parent).returncode
     finally:
         shutil.rmtree(root, ignore_errors=True)
-
-
-def read_display_number(fd):
-    """Xvfb writes its display number and the newline in two writes."""
-    got = b""
-    while not got.endswith(b"\n"):
-        chunk = os.read(fd, 64)
-        if not chunk:
-            break
-        got += chunk
-    return got.decode().strip()
 
 
 class Speech:
@@ -188,17 +169,7 @@ class Desktop:
         self.processes = []
         root = os.environ["PENNAVEL_ORCA_ROOT"]
         self.root = root
-        read, write = os.pipe()
-        server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write,), stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
-        self.processes.append(server)
-        os.close(write)
-        number = read_display_number(read)
-        os.close(read)
-        if not number:
-            raise Failure("Xvfb did not start")
-        os.environ["DISPLAY"] = ":" + number
+        self.processes.append(start_xvfb())
         # What a desktop's accessibility switch sets; the AT-SPI bus and Qt read it.
         subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", "toolkit-accessibility",
                         "true"], check=True)
@@ -247,14 +218,7 @@ class Desktop:
             time.sleep(0.05)
 
     def close(self):
-        for p in reversed(self.processes):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        stop(*reversed(self.processes))
 
 
 FIRST_WINDOW_TIMEOUT = 60

@@ -23,9 +23,7 @@ failed (with the tree of every window on screen), 77 when Xvfb, xdotool,
 dbus-run-session or AT-SPI is missing.
 """
 
-import ctypes
 import os
-import signal
 import re
 import shutil
 import struct
@@ -33,6 +31,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from harness import Failure, die_with_parent, play_out, start_xvfb, stop  # noqa: E402
 
 SKIPPED = 77
 # Deadlines for a sanitizer build on two busy cores; a quiet machine takes a
@@ -55,29 +56,8 @@ RGB = [(255, 255, 255), (255, 0, 0), (0, 255, 0), (0, 0, 255), (0, 255, 255), (2
 BOSS = "親方のせりふ"
 
 
-class Failure(Exception):
-    pass
-
-
-def die_with_parent():
-    """For a child: killed when this script dies, on a time-out too."""
-    ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
-
-
 def cell_name(i, colour, crossed):
     return f"{i // 5 + 1}行{i % 5 + 1}列 {COLOURS[colour]}" + (" ×" if crossed else "")
-
-
-def read_display_number(fd):
-    """Xvfb writes its display number and the newline in two writes: a pipe
-    closed after the first makes the second end the server by SIGPIPE."""
-    got = b""
-    while not got.endswith(b"\n"):
-        chunk = os.read(fd, 64)
-        if not chunk:
-            break
-        got += chunk
-    return got.decode().strip()
 
 
 class Game:
@@ -85,16 +65,7 @@ class Game:
     game's application in the AT-SPI registry."""
 
     def __init__(self, program):
-        read, write = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write,), stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
-        os.close(write)
-        number = read_display_number(read)
-        os.close(read)
-        if not number:
-            raise Failure("Xvfb did not start")
-        os.environ["DISPLAY"] = ":" + number
+        self.server = start_xvfb()
         self.runtime = tempfile.mkdtemp()
         os.chmod(self.runtime, 0o700)
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
@@ -109,14 +80,7 @@ class Game:
         subprocess.run(["xdotool", "mousemove", "4", "4"], check=True)
 
     def close(self):
-        for p in (self.process, self.server):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        stop(self.process, self.server)
         shutil.rmtree(self.runtime, ignore_errors=True)
 
     def _find_app(self):
@@ -532,22 +496,16 @@ def main():
                                   env=env, preexec_fn=die_with_parent).returncode
         finally:
             shutil.rmtree(runtime, ignore_errors=True)
-    game = None
-    try:
-        game = Game(sys.argv[2])
-        SCENARIOS[sys.argv[1]](game, sys.argv[3])
-        return 0
-    except Failure as e:
-        print(f"FAILED: {e}")
-        if game and game.app:
-            try:
-                print("== windows on screen ==\n" + game.tree_text())
-            except gi.repository.GLib.Error:
-                pass
-        return 1
-    finally:
-        if game:
-            game.close()
+    return play_out(lambda: Game(sys.argv[2]), lambda game: SCENARIOS[sys.argv[1]](game, sys.argv[3]),
+                    report)
+
+
+def report(game):
+    if game.app:
+        try:
+            print("== windows on screen ==\n" + game.tree_text())
+        except gi.repository.GLib.Error:
+            pass
 
 
 if __name__ == "__main__":

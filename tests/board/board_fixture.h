@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -72,6 +73,29 @@ inline std::string grid_mismatch(const tk::Surface& panel,
       if (r.pixel(x, y) != grid_pixel(x, y, fill))
         return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
   return "";
+}
+
+// What a player can see of the board and what it keeps of the job, to tell
+// whether an act changed any of it.
+struct Board {
+  std::vector<tk::Color> panel, pal, swatch;
+  std::size_t prints;
+  std::array<std::int16_t, 25> painted;
+  std::int16_t cur_color;
+  std::vector<std::string> cells;
+  int selected;
+  friend bool operator==(const Board&, const Board&) = default;
+};
+
+inline Board look_at(const Form1& b) {
+  return {pixels_of(b.Panel),
+          pixels_of(b.Pal),
+          pixels_of(b.S_color),
+          headless::retained(b.Panel).prints().size(),
+          b.painted,
+          b.cur_color,
+          b.Panel.part_names(),
+          b.Pal.selected_part()};
 }
 
 struct BoardFixture {

@@ -113,23 +113,6 @@ TEST(Input, painting_before_any_palette_press_paints_white) {
   EXPECT_EQ(grid_mismatch(b.Panel, [](int) { return white; }), "");
 }
 
-struct Board {
-  std::vector<tk::Color> panel, pal, swatch;
-  std::size_t prints;
-  std::array<std::int16_t, 25> painted;
-  std::int16_t cur_color;
-  friend bool operator==(const Board&, const Board&) = default;
-};
-
-Board look_at(const Form1& b) {
-  return {pixels_of(b.Panel),
-          pixels_of(b.Pal),
-          pixels_of(b.S_color),
-          headless::retained(b.Panel).prints().size(),
-          b.painted,
-          b.cur_color};
-}
-
 // Every press a player could try, through the binding and straight to the
 // handlers (the binding drops presses on hidden or blocked controls first).
 void press_everywhere(BoardFixture& f) {

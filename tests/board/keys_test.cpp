@@ -10,27 +10,6 @@ namespace {
 
 using tk::vbKey0;
 
-struct Board {
-  std::vector<tk::Color> panel, pal, swatch;
-  std::size_t prints;
-  std::array<std::int16_t, 25> painted;
-  std::int16_t cur_color;
-  std::vector<std::string> cells;
-  int selected;
-  friend bool operator==(const Board&, const Board&) = default;
-};
-
-Board look_at(const Form1& b) {
-  return {pixels_of(b.Panel),
-          pixels_of(b.Pal),
-          pixels_of(b.S_color),
-          headless::retained(b.Panel).prints().size(),
-          b.painted,
-          b.cur_color,
-          b.Panel.part_names(),
-          b.Pal.selected_part()};
-}
-
 void keys(BoardFixture& f, const std::vector<std::int16_t>& codes, std::int16_t shift = 0) {
   for (const std::int16_t k : codes) f.h.key_down(f.board().window(), k, shift);
 }

@@ -50,16 +50,6 @@ constexpr double kExitTimeout = 60;
 constexpr const char* kBrokenLine = "The X11 connection broke";
 constexpr const char* kDestroyedLine = "pennavel: its window was destroyed by another program";
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
 using window_map::info;
 using window_map::Kind;
 using window_map::Point;
@@ -175,10 +165,7 @@ class Game {
   Painting target{};
 
  private:
-  void check_alive(const std::string& doing) {
-    if (const auto status = process_.poll())
-      throw Failure("the game " + describe_status(*status) + " while " + doing);
-  }
+  void check_alive(const std::string& doing) { ::check_alive(process_, doing); }
 
   XDisplay& x_;
   Child& process_;

@@ -45,21 +45,11 @@ constexpr double kWindowTimeout = 5;
 constexpr double kLookTimeout = 3;
 constexpr double kExitTimeout = 5;
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
 std::string seconds(double s) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f s", s);
   return buf;
 }
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 namespace wm = window_map;
 using wm::info;
@@ -289,10 +279,7 @@ class Player {
   }
 
  private:
-  void check_game_alive(const std::string& doing) {
-    if (const auto status = game_.poll())
-      throw Failure("the game " + describe_status(*status) + " while " + doing);
-  }
+  void check_game_alive(const std::string& doing) { ::check_alive(game_, doing); }
 
   XDisplay& x_;
   Child& game_;

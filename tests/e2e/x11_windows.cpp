@@ -56,16 +56,6 @@ constexpr int kSkipped = 77;
 constexpr double kFirstWindowTimeout = 60;
 constexpr double kTimeout = 20;
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 // What a player's desktop knows of a client window beyond what XDisplay

@@ -47,15 +47,6 @@ constexpr double kPingTimeout = 10;  // a sanitizer build under load still answe
 constexpr double kNoWindowTimeout = 30;
 const char* const kGameLog = "x11_soak-game.log";
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-double since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 namespace wm = window_map;
 using wm::Kind;
 
@@ -129,7 +120,7 @@ class QuickPlayer {
       const auto windows = s_.game_windows();
       for (auto w = windows.rbegin(); w != windows.rend(); ++w)
         if (kind_of(*w) == kind && !done_.count(w->id)) return *w;
-      if (since(start) > timeout)
+      if (seconds_since(start) > timeout)
         throw Failure(std::string("waited ") + std::to_string(timeout) + " s for the " +
                       kind_name(kind));
       pause_ms(10);
@@ -143,7 +134,7 @@ class QuickPlayer {
       bool there = false;
       for (const TopWindow& o : s_.x.top_windows()) there = there || o.id == w.id;
       if (!there) return;
-      if (since(start) > 10)
+      if (seconds_since(start) > 10)
         throw Failure(std::string("the ") + kind_name(kind_of(w)) + " stayed open");
       pause_ms(10);
     }
@@ -215,7 +206,7 @@ int leak(const std::string& game, int games) {
       "game %d, %ld KiB after game %d, growth %ld KiB (at most 1024 allowed); the program %s\n"
       "  private resident KiB after each game:%s\n"
       "  after game %d: %s; after game %d: %s\n",
-      games, since(start), first, warm_up, last, games, growth,
+      games, seconds_since(start), first, warm_up, last, games, growth,
       status ? describe_status(*status).c_str() : "did not end", curve.c_str(), warm_up,
       first_parts.c_str(), games, last_parts.c_str());
   return growth <= 1024 && status && *status == 0 ? 0 : 1;
@@ -246,9 +237,9 @@ class Soak {
 
   int run(double minutes) {
     const auto start = Clock::now();
-    while (since(start) < minutes * 60) step();
+    while (seconds_since(start) < minutes * 60) step();
     if (game_) stop_game();
-    print_summary(since(start));
+    print_summary(seconds_since(start));
     return crashes_ == 0 && hangs_ == 0 ? 0 : 1;
   }
 
@@ -264,13 +255,13 @@ class Soak {
     if (const auto status = game_->poll()) return ended(*status);
     const auto windows = s_.game_windows();
     if (windows.empty()) {
-      if (since(last_window_) > kNoWindowTimeout) hung("no window for 30 s");
+      if (seconds_since(last_window_) > kNoWindowTimeout) hung("no window for 30 s");
       return pause_ms(20);
     }
     last_window_ = Clock::now();
     for (const TopWindow& w : windows)
       if (seen_ids_.insert(w.id).second) ++seen_[kind_of(w)];
-    if (since(last_ping_) > 1) {
+    if (seconds_since(last_ping_) > 1) {
       last_ping_ = Clock::now();
       if (!answers(windows.back())) return;
     }

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -199,21 +198,13 @@ TEST(Frames, every_window_kind_asks_for_its_frame_and_keeps_it) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]).rfind("--wm=", 0) == 0) manager = std::string(argv[i]).substr(5);
+  manager = option_value(argc, argv, "--wm=");
   if (manager.empty() || !in_path(manager) || !in_path("Xvfb")) {
     std::fprintf(stderr, "needs Xvfb and a window manager (--wm=NAME, installed)\n");
     return 77;
   }
-  std::optional<XServer> server;
-  try {
-    server.emplace();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 77;
-  }
-  const TempDir runtime;
-  set_game_environment(server->display(), runtime);
+  const auto display = start_game_display();
+  if (!display) return 77;
   const auto wm = start_child({manager}, "/tmp/wm-" + manager + ".log");
   if (!XView().manager_frames_new_windows(15000)) {
     std::fprintf(stderr, "%s did not start\n", manager.c_str());

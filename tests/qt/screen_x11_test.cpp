@@ -134,8 +134,7 @@ TEST(Screen, partial_repaints_leave_on_screen_what_the_retained_images_hold) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]).rfind("--scale=", 0) == 0) scale = std::string(argv[i]).substr(8);
+  scale = option_value(argc, argv, "--scale=");
   if (scale.empty()) {
     std::fprintf(stderr, "usage: screen_x11_test --scale=1.25\n");
     return 2;
@@ -144,15 +143,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "needs Xvfb (apt-get install xvfb)\n");
     return 77;
   }
-  std::optional<XServer> server;
-  try {
-    server.emplace();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 77;
-  }
-  const TempDir runtime;
-  set_game_environment(server->display(), runtime);
+  const auto display = start_game_display();
+  if (!display) return 77;
   setenv("QT_SCALE_FACTOR", scale.c_str(), 1);
   QApplication app(argc, argv);
   qtk::prepare_application(app);

@@ -28,13 +28,10 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
 SKIP = 77
 WINDOW_TIMEOUT = 60  # generous: two busy cores, a sanitizer build
 BACK_TIMEOUT = 10
-SIZES = {"title": (400, 300), "board": (300, 300), "scene": (300, 192)}
 KEY = {"Return": 28, "space": 57, "alt": 56, "n": 49, "m": 50, "c": 46}
 WINDOWS_JS = """
 var out = [];
@@ -59,8 +56,9 @@ print("%(mark)s" + "[]");
 """
 
 
-class Failure(Exception):
-    pass
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from compositor_game import SIZES, Compositor, Failure, Log, print_tail, run_game, wait_for  # noqa: E402
+from harness import stop  # noqa: E402
 
 
 def need_tools():
@@ -70,19 +68,8 @@ def need_tools():
             sys.exit(SKIP)
 
 
-def wait_for(what, test, timeout=WINDOW_TIMEOUT, every=0.2):
-    end = time.monotonic() + timeout
-    while True:
-        got = test()
-        if got:
-            return got
-        if time.monotonic() > end:
-            raise Failure(f"{what}: not within {timeout} s")
-        time.sleep(every)
-
-
-class Kwin:
-    def __init__(self, work, kwin_input, scale):
+class Kwin(Compositor):
+    def start(self, work, kwin_input, scale):
         self.work = work
         self.scripts = 0
         for d in ("run", "share/applications", "config", "cache", "bin"):
@@ -101,18 +88,17 @@ class Kwin:
                         XDG_DATA_DIRS=os.path.join(work, "share") + ":/usr/local/share:/usr/share",
                         XDG_CONFIG_HOME=os.path.join(work, "config"),
                         XDG_CACHE_HOME=os.path.join(work, "cache"))
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env, text=True)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
+        self.start_session_bus()
         self.log_path = os.path.join(work, "kwin.log")
         self.socket = "pennavel-kwin"
         with open(self.log_path, "w") as log:
-            self.kwin = subprocess.Popen(
+            self.started(subprocess.Popen(
                 [binary, "--virtual", "--socket", self.socket, "--width", "1280", "--height", "1024",
                  "--scale", scale, "--no-lockscreen", "--no-global-shortcuts"],
-                stdout=log, stderr=subprocess.STDOUT, env=self.env)
-        wait_for("KWin's socket", lambda: os.path.exists(os.path.join(work, "run", self.socket)), 30)
-        wait_for("KWin's scripting", lambda: self.gdbus("org.kde.kwin.Scripting.isScriptLoaded", "none"), 30)
+                stdout=log, stderr=subprocess.STDOUT, env=self.env))
+        wait_for(30, lambda: os.path.exists(os.path.join(work, "run", self.socket)), "KWin did not start")
+        wait_for(30, lambda: self.gdbus("org.kde.kwin.Scripting.isScriptLoaded", "none"),
+                 "no scripting in KWin", 0.2)
         self.env["WAYLAND_DISPLAY"] = self.socket
 
     def gdbus(self, method, *args):
@@ -131,7 +117,7 @@ class Kwin:
         self.gdbus("org.kde.kwin.Scripting.loadScript", path, name)
         self.gdbus("org.kde.kwin.Scripting.start")
         try:
-            line = wait_for(f"KWin's script {name}", lambda: self.marked(mark), 15, 0.05)
+            line = wait_for(15, lambda: self.marked(mark), f"KWin's script {name} printed nothing")
         finally:
             self.gdbus("org.kde.kwin.Scripting.unloadScript", name)
         return json.loads(line)
@@ -143,13 +129,9 @@ class Kwin:
                     return line.split(mark, 1)[1]
         return None
 
-    def stop(self):
-        for p in (self.kwin, self.bus):
-            p.terminate()
-            try:
-                p.wait(10)
-            except subprocess.TimeoutExpired:
-                p.kill()
+    def report(self):
+        # Without the windows its scripts print and the program's protocol lines.
+        print_tail("KWin", self.log_path, 15, lambda line: "@@pennavel" not in line and not line.startswith("["))
 
 
 class Game:
@@ -161,6 +143,7 @@ class Game:
         env = dict(kwin.env, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
         with open(self.err_path, "w") as err:
             self.proc = subprocess.Popen([program], stdout=err, stderr=subprocess.STDOUT, env=env)
+        self.log = Log(self.err_path)
         self.input = subprocess.Popen([kwin_input], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                       env=kwin.env, text=True)
 
@@ -203,7 +186,7 @@ class Game:
                     continue
                 return w
             return None
-        w = wait_for(f"a new {kind or caption} window", look)
+        w = wait_for(WINDOW_TIMEOUT, look, f"no new {kind or caption} window", 0.2)
         self.seen.add(w["id"])
         return w
 
@@ -221,7 +204,8 @@ class Game:
               f"(frame {w['fw']}x{w['fh']})")
 
     def press_on(self, w, *keys):
-        wait_for(f"the keyboard on \"{w['caption']}\"", lambda: (self.find(w["id"]) or {}).get("active"))
+        wait_for(WINDOW_TIMEOUT, lambda: (self.find(w["id"]) or {}).get("active"),
+                 f"the keyboard never came to \"{w['caption']}\"", 0.2)
         self.keys(*keys)
 
     def minimized_comes_back(self, w):
@@ -229,8 +213,8 @@ class Game:
         def back():
             now = self.find(w["id"])
             return now and not now["minimized"] and now["active"]
-        wait_for(f"\"{w['caption']}\" back on screen and active after KWin minimized it", back,
-                 BACK_TIMEOUT)
+        wait_for(BACK_TIMEOUT, back, f"\"{w['caption']}\" not back on screen and active "
+                 f"within {BACK_TIMEOUT} s after KWin minimized it", 0.2)
         print(f"ok: \"{w['caption']}\" minimized by KWin is back and active")
 
     def play(self):
@@ -289,10 +273,7 @@ class Game:
         print(f"ok: every buffer at scale {self.scale}")
 
     def stop(self):
-        for p in (self.input, self.proc):
-            if p.poll() is None:
-                p.kill()
-            p.wait()
+        stop(self.input, self.proc)
 
 
 def main():
@@ -302,29 +283,8 @@ def main():
     need_tools()
     program, kwin_input = (os.path.abspath(a) for a in sys.argv[1:3])
     scale = sys.argv[3]
-    work = tempfile.mkdtemp(prefix="kwin_game.")
-    kwin = game = None
-    try:
-        kwin = Kwin(work, kwin_input, scale)
-        game = Game(kwin, program, kwin_input, scale)
-        game.play()
-        return 0
-    except Failure as e:
-        print(f"FAIL: {e}")
-        for name, path in (("the program", os.path.join(work, "game.log")),
-                           ("KWin", os.path.join(work, "kwin.log"))):
-            if os.path.exists(path):
-                with open(path, errors="replace") as f:
-                    lines = [l for l in f if "@@pennavel" not in l and not l.startswith("[")]
-                print(f"--- {name}'s last lines:")
-                sys.stdout.writelines(lines[-15:])
-        return 1
-    finally:
-        if game:
-            game.stop()
-        if kwin:
-            kwin.stop()
-        shutil.rmtree(work, ignore_errors=True)
+    return run_game("kwin_game.", lambda work: Kwin(work, kwin_input, scale),
+                    lambda work, kwin: Game(kwin, program, kwin_input, scale), Game.play)
 
 
 if __name__ == "__main__":

@@ -9,28 +9,11 @@
  * Each action is done and acknowledged by KWin before the next is read, and
  * "ok" is written back once it is; exit 1 if there is no fake input. */
 #include <stdio.h>
-#include <string.h>
 #include <time.h>
 #include <wayland-client.h>
 
 #include "fake-input-client-protocol.h"
-
-static struct org_kde_kwin_fake_input* input;
-
-static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
-                   uint32_t version) {
-  (void)data;
-  if (strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4)
-    input = wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4);
-}
-
-static void global_remove(void* data, struct wl_registry* registry, uint32_t name) {
-  (void)data;
-  (void)registry;
-  (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {global, global_remove};
+#include "wl_global.h"
 
 /* Apart in time, as a hand would be: a press and release in one frame may be
  * taken for no click at all. */
@@ -40,18 +23,10 @@ static void pause_ms(long ms) {
 }
 
 int main(void) {
-  struct wl_display* display = wl_display_connect(NULL);
-  if (!display) {
-    fprintf(stderr, "kwin_input: no Wayland display\n");
-    return 1;
-  }
-  struct wl_registry* registry = wl_display_get_registry(display);
-  wl_registry_add_listener(registry, &registry_listener, NULL);
-  wl_display_roundtrip(display);
-  if (!input) {
-    fprintf(stderr, "kwin_input: the compositor offers no fake input (version 4)\n");
-    return 1;
-  }
+  struct wl_display* display;
+  struct org_kde_kwin_fake_input* input =
+      bind_global("kwin_input", &org_kde_kwin_fake_input_interface, 4, &display);
+  if (!input) return 1;
   org_kde_kwin_fake_input_authenticate(input, "kwin_input", "the game's tests");
   char line[128];
   setvbuf(stdout, NULL, _IOLBF, 0);

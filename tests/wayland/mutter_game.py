@@ -24,12 +24,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 SKIP = 77
 WINDOW_TIMEOUT = 60  # generous: two busy cores, a sanitizer build
-GEOMETRY = {"title": (400, 300), "board": (300, 300), "scene": (300, 192)}
 KEY = {"Return": 28, "space": 57, "alt": 56, "shift": 42, "n": 49, "m": 50, "c": 46, "F4": 62}
 
 
@@ -49,7 +47,8 @@ def need_tools():
 
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sway_game import Failure, Log, wait_for  # noqa: E402  the protocol log's reader
+from compositor_game import SIZES, Compositor, Failure, Log, print_tail, run_game, wait_for  # noqa: E402
+from harness import stop  # noqa: E402
 
 
 class CommitLog(Log):
@@ -79,8 +78,8 @@ class CommitLog(Log):
                     del self.pending[xdg]
 
 
-class Mutter:
-    def __init__(self, work):
+class Mutter(Compositor):
+    def start(self, work):
         run = os.path.join(work, "run")
         os.mkdir(run, 0o700)
         self.env = {k: v for k, v in os.environ.items()
@@ -88,15 +87,12 @@ class Mutter:
         self.env.update(XDG_RUNTIME_DIR=run, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
                         XDG_CACHE_HOME=os.path.join(work, "cache"), GSETTINGS_BACKEND="memory",
                         XDG_CURRENT_DESKTOP="GNOME")
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env,
-                                    text=True)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
+        self.start_session_bus()
         self.log = open(os.path.join(work, "mutter.log"), "w")
-        self.proc = subprocess.Popen(
+        self.started(subprocess.Popen(
             ["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1280x1024",
              "--wayland-display", "pennavel-mutter"],
-            env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+            env=self.env, stdout=self.log, stderr=subprocess.STDOUT))
         self.env["WAYLAND_DISPLAY"] = "pennavel-mutter"
         wait_for(30, lambda: os.path.exists(os.path.join(run, "pennavel-mutter")), "mutter did not start")
         self.session = wait_for(30, self.remote_desktop, "no remote desktop session from mutter")
@@ -132,15 +128,8 @@ class Mutter:
         for k in reversed(held):
             self.key(KEY[k], False)
 
-    def stop(self):
-        for p in (self.proc, self.bus):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+    def report(self):
+        print_tail("mutter", self.log.name)
 
 
 class Game:
@@ -152,6 +141,9 @@ class Game:
             self.proc = subprocess.Popen([program], env=env, stdout=out, stderr=subprocess.STDOUT)
         self.log = CommitLog(self.client_log)
         self.taken = 0  # toplevels already played
+
+    def stop(self):
+        stop(self.proc)
 
     def next_window(self, title, kind=None):
         """The next toplevel titled so, once it has the keyboard."""
@@ -169,7 +161,7 @@ class Game:
 
     def check(self, t, kind, owner=None):
         name = f"the {kind} window ({t.seq})"
-        want = GEOMETRY.get(kind)
+        want = SIZES.get(kind)
         geometries = getattr(t, "committed_geometries", set())
         if want and geometries != {want}:
             raise Failure(f"{name}'s window geometry went through {sorted(geometries)}, not {want} alone")
@@ -242,32 +234,8 @@ def main():
         return 2
     need_tools()
     program = os.path.abspath(sys.argv[1])
-    work = tempfile.mkdtemp(prefix="mutter_game.")
-    mutter = game = None
-    try:
-        mutter = Mutter(work)
-        game = Game(program, work, mutter)
-        game.play()
-        return 0
-    except Failure as e:
-        print(f"FAIL: {e}")
-        if game:
-            game.log.read()
-            print("--- the program's own lines:", *game.log.other_lines[-20:], sep="\n")
-            print("--- windows:", *[f"{t.seq} {t.title} geometry {sorted(t.geometries)} "
-                                    f"parent={t.parent and t.parent.seq}" for t in game.log.toplevels],
-                  sep="\n")
-            print("--- keyboard on", game.log.keyboard_on)
-        with open(os.path.join(work, "mutter.log"), errors="replace") as f:
-            print("--- mutter:", *f.read().splitlines()[-8:], sep="\n")
-        return 1
-    finally:
-        if game and game.proc.poll() is None:
-            game.proc.kill()
-            game.proc.wait()
-        if mutter:
-            mutter.stop()
-        shutil.rmtree(work, ignore_errors=True)
+    return run_game("mutter_game.", Mutter, lambda work, mutter: Game(program, work, mutter),
+                    Game.play)
 
 
 if __name__ == "__main__":

@@ -34,7 +34,6 @@ import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -44,14 +43,11 @@ SKIP = 77
 # Generous deadlines: two busy cores, a sanitizer build.
 WINDOW_TIMEOUT = 60
 GAME_TIMEOUT = 270
-SIZES = {"title": (400, 300), "board": (300, 300), "results": (256, 240), "scene": (300, 192)}
 LOSS_LINE = "The Wayland connection broke"
 FOCUSED_TITLE = (0x28, 0x55, 0x77)  # sway's default client.focused background
-PROTOCOL_LINE = re.compile(r"^\[ *\d+\.\d+\] ")
 
-
-class Failure(Exception):
-    pass
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from compositor_game import SIZES, Compositor, Failure, Log, print_tail, run_game, wait_for  # noqa: E402
 
 
 def need_tools():
@@ -99,132 +95,10 @@ def as_nobody(program, shots, scale, pointer):
         shutil.rmtree(work, ignore_errors=True)
 
 
-# ---- the client's protocol log ------------------------------------------------
-
-class Toplevel:
-    def __init__(self, seq, surface):
-        self.seq = seq
-        self.surface = surface  # wl_surface@N
-        self.title = None
-        self.min = self.max = None
-        self.parent = None  # the Toplevel it was made transient for
-        self.decoration = None  # 1 client side, 2 server side
-        self.geometries = set()  # set_window_geometry sizes
-        self.commits = []  # logical sizes of the buffers committed
-        self.activations = 0
-        self.shown_at = None  # the tree's con when it was played
-
-    def kind(self):
-        if self.title == "Pennavel":
-            for name, size in SIZES.items():
-                if self.min == size:
-                    return name
-            return "window"
-        return "box"
-
-
-class Log:
-    """Follows the client's WAYLAND_DEBUG lines: object ids are reused once
-    destroyed, so every line is read in order and names what is live now."""
-
-    call = re.compile(r"^\[ *\d+\.\d+\] +(->)? *([a-z_0-9]+)@(\d+)\.([a-z_0-9]+)\((.*)\)$")
-
-    def __init__(self, path):
-        self.path = path
-        self.offset = 0
-        self.rest = ""
-        self.toplevels = []
-        self.by_object = {}  # "xdg_toplevel@N" -> Toplevel
-        self.xdg_surface_of = {}  # xdg_surface@N -> wl_surface@M
-        self.toplevel_of_xdg = {}  # xdg_surface@N -> Toplevel
-        self.decoration_of = {}  # zxdg_toplevel_decoration_v1@N -> Toplevel
-        self.buffers = {}  # wl_buffer@N -> (w, h)
-        self.attached = {}  # wl_surface@N -> buffer size, till its commit
-        self.scale = {}  # wl_surface@N -> buffer scale
-        self.keyboard_on = None
-        self.activations = 0
-        self.other_lines = []
-
-    def toplevel_on(self, surface):
-        for t in reversed(self.toplevels):
-            if t.surface == surface:
-                return t
-        return None
-
-    def read(self):
-        with open(self.path, "r", errors="replace") as f:
-            f.seek(self.offset)
-            data = f.read()
-            self.offset = f.tell()
-        lines = (self.rest + data).split("\n")
-        self.rest = lines.pop()
-        for line in lines:
-            self.line(line)
-
-    def line(self, line):
-        m = self.call.match(line)
-        if not m:
-            if not PROTOCOL_LINE.match(line) and line.strip():
-                self.other_lines.append(line)
-            return
-        _, iface, num, method, args = m.groups()
-        obj = f"{iface}@{num}"
-        a = [x.strip() for x in args.split(",")] if args else []
-        new_id = re.search(r"new id ([a-z_0-9]+@\d+)", args)
-        if iface == "xdg_wm_base" and method == "get_xdg_surface":
-            self.xdg_surface_of[new_id.group(1)] = a[1]
-        elif iface == "xdg_surface" and method == "get_toplevel":
-            t = Toplevel(len(self.toplevels) + 1, self.xdg_surface_of.get(obj))
-            self.toplevels.append(t)
-            self.by_object[new_id.group(1)] = t
-            self.toplevel_of_xdg[obj] = t
-        elif iface == "xdg_toplevel" and obj in self.by_object:
-            t = self.by_object[obj]
-            if method == "set_title" and t.title is None:
-                t.title = json.loads(a[0]) if a[0].startswith('"') else a[0]
-            elif method in ("set_min_size", "set_max_size"):
-                setattr(t, method[4:7], (int(a[0]), int(a[1])))
-            elif method == "set_parent":
-                t.parent = self.by_object.get(a[0])
-        elif iface == "xdg_surface" and method == "set_window_geometry" and obj in self.toplevel_of_xdg:
-            self.toplevel_of_xdg[obj].geometries.add((int(a[2]), int(a[3])))
-        elif iface == "zxdg_decoration_manager_v1" and method == "get_toplevel_decoration":
-            t = self.by_object.get(a[1])
-            if t:
-                self.decoration_of[new_id.group(1)] = t
-        elif iface == "zxdg_toplevel_decoration_v1" and method == "configure" and obj in self.decoration_of:
-            self.decoration_of[obj].decoration = int(a[0])
-        elif iface == "wl_shm_pool" and method == "create_buffer":
-            self.buffers[new_id.group(1)] = (int(a[2]), int(a[3]))
-        elif iface == "wl_surface" and method == "attach":
-            self.attached[obj] = self.buffers.get(a[0]) if a[0] != "nil" else None
-        elif iface == "wl_surface" and method == "set_buffer_scale":
-            self.scale[obj] = int(a[0])
-        elif iface == "wl_surface" and method == "commit" and obj in self.attached:
-            size = self.attached.pop(obj)
-            t = self.toplevel_on(obj)
-            if size and t:
-                s = self.scale.get(obj, 1)
-                t.commits.append((size[0] // s, size[1] // s))
-        elif iface == "xdg_activation_v1" and method == "activate":
-            self.activations += 1
-            t = self.toplevel_on(a[1])
-            if t:
-                t.activations += 1
-        elif iface == "wl_keyboard" and method == "enter":
-            self.keyboard_on = a[1]
-        elif iface == "wl_keyboard" and method == "leave":
-            self.keyboard_on = None
-        elif iface == "wl_surface" and method == "destroy" and obj == self.keyboard_on:
-            # No leave comes for a surface the client destroys, and its id
-            # goes to the next surface made.
-            self.keyboard_on = None
-
-
 # ---- sway ---------------------------------------------------------------------
 
-class Sway:
-    def __init__(self, work, scale, pointer=None):
+class Sway(Compositor):
+    def start(self, work, scale, pointer=None):
         self.run = os.path.join(work, "run")
         os.mkdir(self.run, 0o700)
         config = os.path.join(work, "sway.conf")
@@ -235,20 +109,20 @@ class Sway:
         for v in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "I3SOCK"):
             self.env.pop(v, None)
         self.log = open(os.path.join(work, "sway.log"), "w")
-        self.proc = subprocess.Popen(["sway", "-c", config], env=self.env, stdout=self.log,
-                                     stderr=subprocess.STDOUT)
+        self.started(subprocess.Popen(["sway", "-c", config], env=self.env, stdout=self.log,
+                                      stderr=subprocess.STDOUT))
         wait_for(30, self.ready, "sway did not start")
         self.env["WAYLAND_DISPLAY"] = self.display
         self.env["SWAYSOCK"] = self.sock
         # The seat has no keyboard of its own, and one that comes and goes
         # with each wtype reaches the client after its first keys: one stays.
-        self.keyboard = subprocess.Popen(["wtype", "-s", "86400000"], env=self.env)
+        self.started(subprocess.Popen(["wtype", "-s", "86400000"], env=self.env))
         wait_for(30, lambda: self.inputs("keyboard"), "no virtual keyboard in sway's seat")
         self.pointer = None
         if pointer:
             size = (1920 // int(scale), 1080 // int(scale))  # the layout, in logical pixels
-            self.pointer = subprocess.Popen([pointer, str(size[0]), str(size[1])], env=self.env, text=True,
-                                            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            self.pointer = self.started(subprocess.Popen([pointer, str(size[0]), str(size[1])], env=self.env,
+                                                         text=True, stdin=subprocess.PIPE, stdout=subprocess.PIPE))
             if self.pointer.stdout.readline().strip() != "ok":
                 raise Failure("no virtual pointer in sway's seat")
 
@@ -302,26 +176,20 @@ class Sway:
         subprocess.run(["grim", path], env=self.env, timeout=60, check=True)
 
     def kill(self):
-        if self.pointer and self.pointer.poll() is None:
-            self.pointer.kill()
-            self.pointer.wait()
-        if self.keyboard.poll() is None:
-            self.keyboard.kill()
-            self.keyboard.wait()
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
+        for p in reversed(self.processes):
+            if p.poll() is None:
+                p.kill()
+                p.wait()
 
+    stop = kill
 
-def wait_for(secs, what, message):
-    end = time.monotonic() + secs
-    while True:
-        r = what()
-        if r:
-            return r
-        if time.monotonic() > end:
-            raise Failure(message)
-        time.sleep(0.05)
+    def report(self):
+        try:
+            print("--- sway's windows:", *[json.dumps({k: c.get(k) for k in ("name", "rect", "focused", "urgent",
+                                       "is_floating")}, ensure_ascii=False) for c in self.windows()], sep="\n")
+        except Exception:
+            pass
+        print_tail("sway", self.log.name)
 
 
 # ---- the game -----------------------------------------------------------------
@@ -338,6 +206,11 @@ class Game:
         self.played = []  # the Toplevels in the order they had the keyboard
         self.rows = []  # (Toplevel, what it showed) at each time it had the keyboard
         self.problems = []
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
 
     def focused(self, title, nth):
         """The nth toplevel titled so, once it has the keyboard and a buffer on screen."""
@@ -615,18 +488,9 @@ def main():
                 os.remove(os.path.join(shots, f))
     if os.geteuid() == 0 and not os.environ.get("SWAY_GAME_CHILD"):
         return as_nobody(program, shots, scale, pointer)
-    work = tempfile.mkdtemp(prefix="sway_game.")
-    sway = game = None
     started = time.monotonic()
 
-    # Within the suite's 300 s, so that sway and the program go with the test.
-    def too_long(*_):
-        raise Failure(f"no end after {GAME_TIMEOUT} s")
-    signal.signal(signal.SIGALRM, too_long)
-    signal.alarm(GAME_TIMEOUT)
-    try:
-        sway = Sway(work, scale, pointer)
-        game = Game(program, work, sway, shots, scale)
+    def play(game):
         game.play()
         game.lose_compositor()
         rows = game.check()
@@ -636,32 +500,8 @@ def main():
             raise Failure("\n  ".join(game.problems))
         print(f"ok: a whole game under sway at scale {scale}, {len(rows)} windows, "
               f"{game.log.activations} activation requests, {time.monotonic() - started:.1f} s")
-        return 0
-    except Failure as e:
-        print(f"FAIL: {e}")
-        if game:
-            game.log.read()
-            print("--- the program's own lines:", *game.log.other_lines[-20:], sep="\n")
-            print("--- windows:", *[f"{t.seq} {t.title} {t.min} parent={t.parent and t.parent.seq}"
-                                    for t in game.log.toplevels], sep="\n")
-            print("--- keyboard on", game.log.keyboard_on)
-        if sway:
-            try:
-                print("--- sway's windows:", *[json.dumps({k: c.get(k) for k in ("name", "rect", "focused", "urgent",
-                                           "is_floating")}, ensure_ascii=False) for c in sway.windows()], sep="\n")
-            except Exception:
-                pass
-            with open(os.path.join(work, "sway.log")) as f:
-                print("--- sway:", *f.read().splitlines()[-8:], sep="\n")
-        return 1
-    finally:
-        signal.alarm(0)
-        if game and game.proc.poll() is None:
-            game.proc.kill()
-            game.proc.wait()
-        if sway:
-            sway.kill()
-        shutil.rmtree(work, ignore_errors=True)
+    return run_game("sway_game.", lambda work: Sway(work, scale, pointer),
+                    lambda work, sway: Game(program, work, sway, shots, scale), play, GAME_TIMEOUT)
 
 
 if __name__ == "__main__":

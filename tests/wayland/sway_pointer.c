@@ -8,29 +8,11 @@
 #include <linux/input-event-codes.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <time.h>
 #include <wayland-client.h>
 
 #include "virtual-pointer-client-protocol.h"
-
-static struct zwlr_virtual_pointer_manager_v1* manager;
-
-static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
-                   uint32_t version) {
-  (void)data;
-  (void)version;
-  if (strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
-    manager = wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1);
-}
-
-static void global_remove(void* data, struct wl_registry* registry, uint32_t name) {
-  (void)data;
-  (void)registry;
-  (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {global, global_remove};
+#include "wl_global.h"
 
 static uint32_t now_ms(void) {
   struct timespec t;
@@ -44,18 +26,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const uint32_t width = (uint32_t)atoi(argv[1]), height = (uint32_t)atoi(argv[2]);
-  struct wl_display* display = wl_display_connect(NULL);
-  if (!display) {
-    fprintf(stderr, "sway_pointer: no Wayland display\n");
-    return 1;
-  }
-  struct wl_registry* registry = wl_display_get_registry(display);
-  wl_registry_add_listener(registry, &registry_listener, NULL);
-  wl_display_roundtrip(display);
-  if (!manager) {
-    fprintf(stderr, "sway_pointer: the compositor offers no virtual pointer\n");
-    return 1;
-  }
+  struct wl_display* display;
+  struct zwlr_virtual_pointer_manager_v1* manager =
+      bind_global("sway_pointer", &zwlr_virtual_pointer_manager_v1_interface, 1, &display);
+  if (!manager) return 1;
   struct zwlr_virtual_pointer_v1* pointer =
       zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, NULL);
   wl_display_roundtrip(display);

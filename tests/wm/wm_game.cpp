@@ -88,16 +88,6 @@ constexpr double kExitTimeout = 30;
 constexpr double kSettled = 1.5;
 constexpr double kHeld = 0.4;
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 std::string fmt(const char* f, auto... args) {
   char buf[512];
   std::snprintf(buf, sizeof buf, f, args...);
@@ -576,10 +566,7 @@ class Player {
     }
   }
 
-  void check_alive(const std::string& doing) {
-    if (const auto status = game_.poll())
-      throw Failure("the game " + describe_status(*status) + " while " + doing);
-  }
+  void check_alive(const std::string& doing) { ::check_alive(game_, doing); }
 
   std::string describe(const std::vector<Managed>& windows) const {
     std::string s;

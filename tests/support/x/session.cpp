@@ -41,6 +41,12 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
+double seconds_since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
 Child::Child(const std::vector<std::string>& argv, int out_fd, int keep_fd, const Env& env) {
   const pid_t parent = getpid();
   pid_ = fork();
@@ -90,6 +96,11 @@ std::string describe_status(int wait_status) {
     return "was killed by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")";
   }
   return "ended with wait status " + std::to_string(wait_status);
+}
+
+void check_alive(Child& game, const std::string& doing) {
+  if (const auto status = game.poll())
+    throw Failure("the game " + describe_status(*status) + " while " + doing);
 }
 
 bool in_path(const std::string& name) {
@@ -150,4 +161,20 @@ void set_game_environment(const std::string& display, const TempDir& runtime) {
   setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SESSION_MANAGER");
+}
+
+std::string option_value(int argc, char** argv, const std::string& prefix) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind(prefix, 0) == 0)
+      return std::string(argv[i]).substr(prefix.size());
+  return "";
+}
+
+std::unique_ptr<GameDisplay> start_game_display() {
+  try {
+    return std::make_unique<GameDisplay>();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return nullptr;
+  }
 }

@@ -6,11 +6,21 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+// What a player throws when the game fails one of its checks.
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+double seconds_since(std::chrono::steady_clock::time_point t);
+void pause_ms(int ms);
 
 // A child process in its own process group.
 class Child {
@@ -49,6 +59,10 @@ std::unique_ptr<Child> start_child(const std::vector<std::string>& argv,
 // "exited with status 1", "was killed by signal 11 (Segmentation fault)".
 std::string describe_status(int wait_status);
 
+// Throws a Failure saying how the game ended, if it has, while the player was
+// `doing` something.
+void check_alive(Child& game, const std::string& doing);
+
 // Whether an executable of that name is in PATH.
 bool in_path(const std::string& name);
 
@@ -81,3 +95,19 @@ class TempDir {
 // scale 1, and a private runtime directory, away from the desktop's Wayland
 // and session manager.
 void set_game_environment(const std::string& display, const TempDir& runtime);
+
+// The value of the option `prefix` ("--wm=") among a test program's
+// arguments; empty when it is not given.
+std::string option_value(int argc, char** argv, const std::string& prefix);
+
+// A private X server and runtime directory, the game's environment set for
+// them: what a test program of the binding runs in from its main.
+struct GameDisplay {
+  XServer server;
+  TempDir runtime;
+  GameDisplay() { set_game_environment(server.display(), runtime); }
+};
+
+// A GameDisplay, or none when the server does not come up (said on stderr),
+// for the test program to skip.
+std::unique_ptr<GameDisplay> start_game_display();
