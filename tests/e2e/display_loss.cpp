@@ -7,9 +7,12 @@
 // own state has gone shows up here. Or its window on top is destroyed by
 // another client (as xdotool windowclose does): the program must end so too,
 // with its own line, not go on with a window it cannot show or a box nobody
-// can answer.
+// can answer. Or its file descriptors are cut to a handful from outside (as
+// prlimit does) and the player goes on: the program must say so and end,
+// not hang in a box or abort deep in a library.
 //
-//   display_loss POINT MODE GAME      MODE: server, client or destroyed; POINT: see kPoints
+//   display_loss POINT MODE GAME
+//     MODE: server, client, destroyed or starved; POINT: see kPoints
 //
 // Exit status 0 when the program ended as it should, 1 when it did not (or
 // the point could not be reached), 77 when Xvfb is missing.
@@ -17,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +53,9 @@ constexpr double kWindowTimeout = 30;
 constexpr double kExitTimeout = 60;
 constexpr const char* kBrokenLine = "The X11 connection broke";
 constexpr const char* kDestroyedLine = "pennavel: its window was destroyed by another program";
+constexpr rlim_t kStarvedFiles = 16;
+constexpr const char* kStarvedLine =
+    "pennavel: too few file descriptors to go on (ulimit -n 16; it needs 64)";
 
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -288,6 +295,13 @@ void destroy_window(const std::string& display, Window w) {
   other.sync();
 }
 
+// Soft and hard limit alike, so the program cannot take them back.
+void starve(pid_t game) {
+  const rlimit few{kStarvedFiles, kStarvedFiles};
+  if (prlimit(game, RLIMIT_NOFILE, &few, nullptr) != 0)
+    throw Failure("cannot lower the game's file descriptor limit");
+}
+
 std::vector<std::string> lines_of(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
@@ -306,8 +320,10 @@ std::string quoted(const std::vector<std::string>& lines) {
 int main(int argc, char** argv) {
   const GamePoint* point = argc == 4 ? find_point(argv[1]) : nullptr;
   const std::string mode = argc == 4 ? argv[2] : "";
-  if (!point || (mode != "server" && mode != "client" && mode != "destroyed")) {
-    std::fprintf(stderr, "usage: display_loss POINT server|client|destroyed GAME\n  POINT:");
+  if (!point ||
+      (mode != "server" && mode != "client" && mode != "destroyed" && mode != "starved")) {
+    std::fprintf(stderr,
+                 "usage: display_loss POINT server|client|destroyed|starved GAME\n  POINT:");
     for (const GamePoint& p : kPoints) std::fprintf(stderr, " %s", p.name);
     std::fprintf(stderr, "\n");
     return 2;
@@ -343,18 +359,26 @@ int main(int argc, char** argv) {
     } else {
       const std::vector<TopWindow> windows = game.windows();
       if (windows.empty()) throw Failure("no window of the game on screen");
-      if (mode == "client")
+      if (mode == "client") {
         kill_client_of(server->display(), windows.back().id);
-      else
+      } else if (mode == "destroyed") {
         destroy_window(server->display(), windows.back().id);
+      } else {
+        starve(process.pid());
+        x->key(windows.back(), XK_Return);  // the player answers the box, or starts the game
+      }
     }
-    const char* line = mode == "destroyed" ? kDestroyedLine : kBrokenLine;
+    const char* line = mode == "destroyed" ? kDestroyedLine
+                       : mode == "starved" ? kStarvedLine
+                                           : kBrokenLine;
     const auto status = process.wait_for_exit(kExitTimeout);
     const std::vector<std::string> output = lines_of(log);
     std::string fault;
     if (!status)
-      fault = mode == "destroyed" ? "the game was still running after its window was destroyed"
-                                  : "the game was still running after its display went away";
+      fault = "the game was still running after " +
+              std::string(mode == "destroyed" ? "its window was destroyed"
+                          : mode == "starved" ? "its file descriptors were cut"
+                                              : "its display went away");
     else if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 1)
       fault = "the game " + describe_status(*status) + ", expected exit status 1";
     else if (output.size() != 1 || output[0].find(line) == std::string::npos)
