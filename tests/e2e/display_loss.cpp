@@ -34,16 +34,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/window_map.h"
 #include "tests/support/x/session.h"
+#include "tests/support/x/wait.h"
 #include "tests/support/x/x_display.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kSkipped = 77;
 // Deadlines for a sanitizer build on a loaded machine; a quiet one takes a
@@ -60,12 +58,6 @@ constexpr const char* kStarvedLine =
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
 
 using window_map::info;
 using window_map::Kind;
@@ -96,31 +88,30 @@ class Game {
 
   // The newest window of that kind on screen.
   TopWindow wait_for(Kind kind, double timeout = kWindowTimeout) {
-    const auto start = Clock::now();
-    while (true) {
-      check_alive(std::string("waiting for the ") + info(kind).name);
-      const std::vector<TopWindow> windows = x_.top_windows();
-      for (auto w = windows.rbegin(); w != windows.rend(); ++w)
-        if (is(*w, kind)) return *w;
-      if (seconds_since(start) > timeout)
-        throw Failure(std::string("no ") + info(kind).name +
-                      " came; on screen: " + describe(windows));
-      pause_ms(20);
-    }
+    std::vector<TopWindow> windows;
+    std::optional<TopWindow> found;
+    if (!::wait_for(timeout, [&] {
+          check_alive(std::string("waiting for the ") + info(kind).name);
+          windows = x_.top_windows();
+          const auto w = std::find_if(windows.rbegin(), windows.rend(),
+                                      [&](const TopWindow& o) { return is(o, kind); });
+          if (w != windows.rend()) found = *w;
+          return found.has_value();
+        }))
+      throw Failure(std::string("no ") + info(kind).name +
+                    " came; on screen: " + describe(windows));
+    return *found;
   }
 
   void wait_gone(const TopWindow& w) {
-    const auto start = Clock::now();
-    while (true) {
-      check_alive("waiting for \"" + w.name + "\" to close");
-      const std::vector<TopWindow> windows = x_.top_windows();
-      if (std::none_of(windows.begin(), windows.end(),
-                       [&](const TopWindow& o) { return o.id == w.id; }))
-        return;
-      if (seconds_since(start) > kWindowTimeout)
-        throw Failure("\"" + w.name + "\" stayed open; on screen: " + describe(windows));
-      pause_ms(20);
-    }
+    std::vector<TopWindow> windows;
+    if (!::wait_for(kWindowTimeout, [&] {
+          check_alive("waiting for \"" + w.name + "\" to close");
+          windows = x_.top_windows();
+          return std::none_of(windows.begin(), windows.end(),
+                              [&](const TopWindow& o) { return o.id == w.id; });
+        }))
+      throw Failure("\"" + w.name + "\" stayed open; on screen: " + describe(windows));
   }
 
   void click(const TopWindow& w, Point at) {
@@ -144,26 +135,30 @@ class Game {
   // The target as the memorize phase shows it: one palette colour on every
   // panel's centre, not all white, the same in two grabs in a row.
   Painting read_target(const TopWindow& board) {
-    const auto start = Clock::now();
     std::optional<Painting> previous;
-    while (true) {
-      check_alive("reading the target");
-      if (const auto image = x_.grab(board)) {
-        Painting read{};
-        bool plain = true;
-        for (int i = 0; i < 25 && plain; ++i) {
-          const Point at = window_map::panel_on_board(i);
-          const auto k = std::find(std::begin(kPalette), std::end(kPalette), image->at(at.x, at.y));
-          plain = k != std::end(kPalette);
-          read[i] = static_cast<int>(k - std::begin(kPalette));
-        }
-        const bool coloured = std::any_of(read.begin(), read.end(), [](int c) { return c != 0; });
-        if (plain && coloured && previous == read) return read;
-        previous = read;
-      }
-      if (seconds_since(start) > kWindowTimeout) throw Failure("the board showed no target");
-      pause_ms(100);
-    }
+    Painting read{};
+    const bool read_it = ::wait_for(
+        kWindowTimeout,
+        [&] {
+          check_alive("reading the target");
+          const auto image = x_.grab(board);
+          if (!image) return false;
+          bool plain = true;
+          for (int i = 0; i < 25 && plain; ++i) {
+            const Point at = window_map::panel_on_board(i);
+            const auto k =
+                std::find(std::begin(kPalette), std::end(kPalette), image->at(at.x, at.y));
+            plain = k != std::end(kPalette);
+            read[i] = static_cast<int>(k - std::begin(kPalette));
+          }
+          const bool coloured = std::any_of(read.begin(), read.end(), [](int c) { return c != 0; });
+          const bool same = plain && coloured && previous == read;
+          previous = read;
+          return same;
+        },
+        std::chrono::milliseconds(100));
+    if (!read_it) throw Failure("the board showed no target");
+    return read;
   }
 
   void paint(const TopWindow& board, const Painting& target) {

@@ -29,18 +29,16 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "tests/support/window_map.h"
 #include "tests/support/x/session.h"
+#include "tests/support/x/wait.h"
 #include "tests/support/x/x_display.h"
 #include "tests/support/x/x_probe.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kSkipped = 77;
 constexpr double kPingTimeout = 10;  // a sanitizer build under load still answers in well under 1 s
@@ -50,11 +48,6 @@ const char* const kGameLog = "x11_soak-game.log";
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-double since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 namespace wm = window_map;
 using wm::Kind;
@@ -121,32 +114,31 @@ class QuickPlayer {
   QuickPlayer(Session& s, Child& game) : s_(s), game_(game) {}
 
   TopWindow wait_for(Kind kind, double timeout = 10) {
-    const auto start = Clock::now();
-    for (;;) {
-      if (const auto status = game_.poll())
-        throw Failure(std::string("the game ") + describe_status(*status) +
-                      " while waiting for the " + kind_name(kind));
-      const auto windows = s_.game_windows();
-      for (auto w = windows.rbegin(); w != windows.rend(); ++w)
-        if (kind_of(*w) == kind && !done_.count(w->id)) return *w;
-      if (since(start) > timeout)
-        throw Failure(std::string("waited ") + std::to_string(timeout) + " s for the " +
-                      kind_name(kind));
-      pause_ms(10);
-    }
+    std::optional<TopWindow> found;
+    if (!::wait_for(timeout, [&] {
+          if (const auto status = game_.poll())
+            throw Failure(std::string("the game ") + describe_status(*status) +
+                          " while waiting for the " + kind_name(kind));
+          const auto windows = s_.game_windows();
+          const auto w = std::find_if(windows.rbegin(), windows.rend(), [&](const TopWindow& o) {
+            return kind_of(o) == kind && !done_.count(o.id);
+          });
+          if (w != windows.rend()) found = *w;
+          return found.has_value();
+        }))
+      throw Failure(std::string("waited ") + std::to_string(timeout) + " s for the " +
+                    kind_name(kind));
+    return *found;
   }
 
   void wait_gone(const TopWindow& w) {
     done_.insert(w.id);
-    const auto start = Clock::now();
-    for (;;) {
-      bool there = false;
-      for (const TopWindow& o : s_.x.top_windows()) there = there || o.id == w.id;
-      if (!there) return;
-      if (since(start) > 10)
-        throw Failure(std::string("the ") + kind_name(kind_of(w)) + " stayed open");
-      pause_ms(10);
-    }
+    if (!::wait_for(10, [&] {
+          const std::vector<TopWindow> windows = s_.x.top_windows();
+          return std::none_of(windows.begin(), windows.end(),
+                              [&](const TopWindow& o) { return o.id == w.id; });
+        }))
+      throw Failure(std::string("the ") + kind_name(kind_of(w)) + " stayed open");
   }
 
   void answer(Kind box, KeySym key, double timeout = 10) {
@@ -215,7 +207,7 @@ int leak(const std::string& game, int games) {
       "game %d, %ld KiB after game %d, growth %ld KiB (at most 1024 allowed); the program %s\n"
       "  private resident KiB after each game:%s\n"
       "  after game %d: %s; after game %d: %s\n",
-      games, since(start), first, warm_up, last, games, growth,
+      games, seconds_since(start), first, warm_up, last, games, growth,
       status ? describe_status(*status).c_str() : "did not end", curve.c_str(), warm_up,
       first_parts.c_str(), games, last_parts.c_str());
   return growth <= 1024 && status && *status == 0 ? 0 : 1;
@@ -246,9 +238,9 @@ class Soak {
 
   int run(double minutes) {
     const auto start = Clock::now();
-    while (since(start) < minutes * 60) step();
+    while (seconds_since(start) < minutes * 60) step();
     if (game_) stop_game();
-    print_summary(since(start));
+    print_summary(seconds_since(start));
     return crashes_ == 0 && hangs_ == 0 ? 0 : 1;
   }
 
@@ -264,13 +256,13 @@ class Soak {
     if (const auto status = game_->poll()) return ended(*status);
     const auto windows = s_.game_windows();
     if (windows.empty()) {
-      if (since(last_window_) > kNoWindowTimeout) hung("no window for 30 s");
+      if (seconds_since(last_window_) > kNoWindowTimeout) hung("no window for 30 s");
       return pause_ms(20);
     }
     last_window_ = Clock::now();
     for (const TopWindow& w : windows)
       if (seen_ids_.insert(w.id).second) ++seen_[kind_of(w)];
-    if (since(last_ping_) > 1) {
+    if (seconds_since(last_ping_) > 1) {
       last_ping_ = Clock::now();
       if (!answers(windows.back())) return;
     }
