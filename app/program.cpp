@@ -9,6 +9,7 @@ namespace program {
 int run(int& argc, char** argv) {
   qtk::limits::ensure(argc, argv);
   QtPlatform platform(argc, argv);
+  qtk::limits::keep_watch();
   forms::start();
   return platform.run();
 }

@@ -1,13 +1,16 @@
 #include "bench/screen_probe.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
-#include <thread>
+
+#include "wait.h"
 
 namespace bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Fine enough to time a first frame to the millisecond.
+constexpr std::chrono::microseconds kLook{500};
 
 constexpr Rgb cyan{128, 255, 255};
 constexpr Rgb red{255, 0, 0};
@@ -60,15 +63,21 @@ const Look& bare_look() {
 
 TopWindow wait_for_window(XDisplay& x, const std::string& name, Child& p, double timeout, int width,
                           int height) {
-  const auto end = Clock::now() + std::chrono::duration<double>(timeout);
-  while (true) {
-    check_alive(p, "waiting for its window \"" + name + "\"");
-    const std::vector<TopWindow> windows = x.top_windows();
-    for (auto w = windows.rbegin(); w != windows.rend(); ++w)
-      if (w->name == name && (width == 0 || (w->width == width && w->height == height))) return *w;
-    if (Clock::now() > end) throw std::runtime_error("no window \"" + name + "\" appeared");
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
+  std::optional<TopWindow> found;
+  const bool appeared = wait_for(
+      timeout,
+      [&] {
+        check_alive(p, "waiting for its window \"" + name + "\"");
+        const std::vector<TopWindow> windows = x.top_windows();
+        const auto w = std::find_if(windows.rbegin(), windows.rend(), [&](const TopWindow& o) {
+          return o.name == name && (width == 0 || (o.width == width && o.height == height));
+        });
+        if (w != windows.rend()) found = *w;
+        return found.has_value();
+      },
+      kLook);
+  if (!appeared) throw std::runtime_error("no window \"" + name + "\" appeared");
+  return *found;
 }
 
 TopWindow wait_for_window(XDisplay& x, window_map::Kind kind, Child& p, double timeout) {
@@ -77,23 +86,26 @@ TopWindow wait_for_window(XDisplay& x, window_map::Kind kind, Child& p, double t
 }
 
 TopWindow wait_for_look(XDisplay& x, const Look& look, Child& p, double timeout) {
-  const auto end = Clock::now() + std::chrono::duration<double>(timeout);
+  const auto start = Clock::now();
   const TopWindow w = wait_for_window(x, look.name, p, timeout, look.width, look.height);
-  while (true) {
-    check_alive(p, "waiting for \"" + look.name + "\" to be painted");
-    std::vector<std::optional<Image>> strips;
-    for (const Strip& s : probe_strips())
-      strips.push_back(x.grab_screen(w.x, w.y + s.top, w.width, s.bottom - s.top));
-    bool all = true;
-    for (std::size_t i = 0; i < look.bands.size(); ++i) {
-      const Band& b = look.bands[i];
-      const auto& strip = strips[static_cast<std::size_t>(b.strip)];
-      all = all && strip && count(*strip, b) >= b.at_least;
-    }
-    if (all) return w;
-    if (Clock::now() > end) throw std::runtime_error("\"" + look.name + "\" was never painted");
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
+  const bool painted = wait_for(
+      timeout - seconds_since(start),
+      [&] {
+        check_alive(p, "waiting for \"" + look.name + "\" to be painted");
+        std::vector<std::optional<Image>> strips;
+        for (const Strip& s : probe_strips())
+          strips.push_back(x.grab_screen(w.x, w.y + s.top, w.width, s.bottom - s.top));
+        bool all = true;
+        for (std::size_t i = 0; i < look.bands.size(); ++i) {
+          const Band& b = look.bands[i];
+          const auto& strip = strips[static_cast<std::size_t>(b.strip)];
+          all = all && strip && count(*strip, b) >= b.at_least;
+        }
+        return all;
+      },
+      kLook);
+  if (!painted) throw std::runtime_error("\"" + look.name + "\" was never painted");
+  return w;
 }
 
 }  // namespace bench

@@ -7,9 +7,12 @@
 // own state has gone shows up here. Or its window on top is destroyed by
 // another client (as xdotool windowclose does): the program must end so too,
 // with its own line, not go on with a window it cannot show or a box nobody
-// can answer.
+// can answer. Or its file descriptors are cut to a handful from outside (as
+// prlimit does) and the player goes on: the program must say so and end,
+// not hang in a box or abort deep in a library.
 //
-//   display_loss POINT MODE GAME      MODE: server, client or destroyed; POINT: see kPoints
+//   display_loss POINT MODE GAME
+//     MODE: server, client, destroyed or starved; POINT: see kPoints
 //
 // Exit status 0 when the program ended as it should, 1 when it did not (or
 // the point could not be reached), 77 when Xvfb is missing.
@@ -17,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,16 +34,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/window_map.h"
 #include "tests/support/x/session.h"
+#include "tests/support/x/wait.h"
 #include "tests/support/x/x_display.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kSkipped = 77;
 // Deadlines for a sanitizer build on a loaded machine; a quiet one takes a
@@ -49,6 +51,9 @@ constexpr double kWindowTimeout = 30;
 constexpr double kExitTimeout = 60;
 constexpr const char* kBrokenLine = "The X11 connection broke";
 constexpr const char* kDestroyedLine = "pennavel: its window was destroyed by another program";
+constexpr rlim_t kStarvedFiles = 16;
+constexpr const char* kStarvedLine =
+    "pennavel: too few file descriptors to go on (ulimit -n 16; it needs 64)";
 
 using window_map::info;
 using window_map::Kind;
@@ -79,31 +84,30 @@ class Game {
 
   // The newest window of that kind on screen.
   TopWindow wait_for(Kind kind, double timeout = kWindowTimeout) {
-    const auto start = Clock::now();
-    while (true) {
-      check_alive(std::string("waiting for the ") + info(kind).name);
-      const std::vector<TopWindow> windows = x_.top_windows();
-      for (auto w = windows.rbegin(); w != windows.rend(); ++w)
-        if (is(*w, kind)) return *w;
-      if (seconds_since(start) > timeout)
-        throw Failure(std::string("no ") + info(kind).name +
-                      " came; on screen: " + describe(windows));
-      pause_ms(20);
-    }
+    std::vector<TopWindow> windows;
+    std::optional<TopWindow> found;
+    if (!::wait_for(timeout, [&] {
+          check_alive(std::string("waiting for the ") + info(kind).name);
+          windows = x_.top_windows();
+          const auto w = std::find_if(windows.rbegin(), windows.rend(),
+                                      [&](const TopWindow& o) { return is(o, kind); });
+          if (w != windows.rend()) found = *w;
+          return found.has_value();
+        }))
+      throw Failure(std::string("no ") + info(kind).name +
+                    " came; on screen: " + describe(windows));
+    return *found;
   }
 
   void wait_gone(const TopWindow& w) {
-    const auto start = Clock::now();
-    while (true) {
-      check_alive("waiting for \"" + w.name + "\" to close");
-      const std::vector<TopWindow> windows = x_.top_windows();
-      if (std::none_of(windows.begin(), windows.end(),
-                       [&](const TopWindow& o) { return o.id == w.id; }))
-        return;
-      if (seconds_since(start) > kWindowTimeout)
-        throw Failure("\"" + w.name + "\" stayed open; on screen: " + describe(windows));
-      pause_ms(20);
-    }
+    std::vector<TopWindow> windows;
+    if (!::wait_for(kWindowTimeout, [&] {
+          check_alive("waiting for \"" + w.name + "\" to close");
+          windows = x_.top_windows();
+          return std::none_of(windows.begin(), windows.end(),
+                              [&](const TopWindow& o) { return o.id == w.id; });
+        }))
+      throw Failure("\"" + w.name + "\" stayed open; on screen: " + describe(windows));
   }
 
   void click(const TopWindow& w, Point at) {
@@ -127,26 +131,30 @@ class Game {
   // The target as the memorize phase shows it: one palette colour on every
   // panel's centre, not all white, the same in two grabs in a row.
   Painting read_target(const TopWindow& board) {
-    const auto start = Clock::now();
     std::optional<Painting> previous;
-    while (true) {
-      check_alive("reading the target");
-      if (const auto image = x_.grab(board)) {
-        Painting read{};
-        bool plain = true;
-        for (int i = 0; i < 25 && plain; ++i) {
-          const Point at = window_map::panel_on_board(i);
-          const auto k = std::find(std::begin(kPalette), std::end(kPalette), image->at(at.x, at.y));
-          plain = k != std::end(kPalette);
-          read[i] = static_cast<int>(k - std::begin(kPalette));
-        }
-        const bool coloured = std::any_of(read.begin(), read.end(), [](int c) { return c != 0; });
-        if (plain && coloured && previous == read) return read;
-        previous = read;
-      }
-      if (seconds_since(start) > kWindowTimeout) throw Failure("the board showed no target");
-      pause_ms(100);
-    }
+    Painting read{};
+    const bool read_it = ::wait_for(
+        kWindowTimeout,
+        [&] {
+          check_alive("reading the target");
+          const auto image = x_.grab(board);
+          if (!image) return false;
+          bool plain = true;
+          for (int i = 0; i < 25 && plain; ++i) {
+            const Point at = window_map::panel_on_board(i);
+            const auto k =
+                std::find(std::begin(kPalette), std::end(kPalette), image->at(at.x, at.y));
+            plain = k != std::end(kPalette);
+            read[i] = static_cast<int>(k - std::begin(kPalette));
+          }
+          const bool coloured = std::any_of(read.begin(), read.end(), [](int c) { return c != 0; });
+          const bool same = plain && coloured && previous == read;
+          previous = read;
+          return same;
+        },
+        std::chrono::milliseconds(100));
+    if (!read_it) throw Failure("the board showed no target");
+    return read;
   }
 
   void paint(const TopWindow& board, const Painting& target) {
@@ -275,6 +283,13 @@ void destroy_window(const std::string& display, Window w) {
   other.sync();
 }
 
+// Soft and hard limit alike, so the program cannot take them back.
+void starve(pid_t game) {
+  const rlimit few{kStarvedFiles, kStarvedFiles};
+  if (prlimit(game, RLIMIT_NOFILE, &few, nullptr) != 0)
+    throw Failure("cannot lower the game's file descriptor limit");
+}
+
 std::vector<std::string> lines_of(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
@@ -293,8 +308,10 @@ std::string quoted(const std::vector<std::string>& lines) {
 int main(int argc, char** argv) {
   const GamePoint* point = argc == 4 ? find_point(argv[1]) : nullptr;
   const std::string mode = argc == 4 ? argv[2] : "";
-  if (!point || (mode != "server" && mode != "client" && mode != "destroyed")) {
-    std::fprintf(stderr, "usage: display_loss POINT server|client|destroyed GAME\n  POINT:");
+  if (!point ||
+      (mode != "server" && mode != "client" && mode != "destroyed" && mode != "starved")) {
+    std::fprintf(stderr,
+                 "usage: display_loss POINT server|client|destroyed|starved GAME\n  POINT:");
     for (const GamePoint& p : kPoints) std::fprintf(stderr, " %s", p.name);
     std::fprintf(stderr, "\n");
     return 2;
@@ -330,18 +347,26 @@ int main(int argc, char** argv) {
     } else {
       const std::vector<TopWindow> windows = game.windows();
       if (windows.empty()) throw Failure("no window of the game on screen");
-      if (mode == "client")
+      if (mode == "client") {
         kill_client_of(server->display(), windows.back().id);
-      else
+      } else if (mode == "destroyed") {
         destroy_window(server->display(), windows.back().id);
+      } else {
+        starve(process.pid());
+        x->key(windows.back(), XK_Return);  // the player answers the box, or starts the game
+      }
     }
-    const char* line = mode == "destroyed" ? kDestroyedLine : kBrokenLine;
+    const char* line = mode == "destroyed" ? kDestroyedLine
+                       : mode == "starved" ? kStarvedLine
+                                           : kBrokenLine;
     const auto status = process.wait_for_exit(kExitTimeout);
     const std::vector<std::string> output = lines_of(log);
     std::string fault;
     if (!status)
-      fault = mode == "destroyed" ? "the game was still running after its window was destroyed"
-                                  : "the game was still running after its display went away";
+      fault = "the game was still running after " +
+              std::string(mode == "destroyed" ? "its window was destroyed"
+                          : mode == "starved" ? "its file descriptors were cut"
+                                              : "its display went away");
     else if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 1)
       fault = "the game " + describe_status(*status) + ", expected exit status 1";
     else if (output.size() != 1 || output[0].find(line) == std::string::npos)

@@ -23,21 +23,20 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Module1.h"
 #include "frame_watch.h"
 #include "tests/support/window_map.h"
 #include "tests/support/x/session.h"
+#include "tests/support/x/wait.h"
 #include "tests/support/x/x_display.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kSkipped = 77;
 constexpr double kFirstWindowTimeout = 10;  // start-up, sanitizers included
@@ -186,58 +185,57 @@ class Player {
 
   // The newest window of any of those kinds.
   TopWindow wait_for_any(const std::vector<Kind>& kinds, double timeout = kWindowTimeout) {
-    const auto start = Clock::now();
     std::string what = expected(kinds.front());
     for (std::size_t i = 1; i < kinds.size(); ++i) what += " or the " + expected(kinds[i]);
-    while (true) {
-      check_game_alive("waiting for the " + what);
-      const std::vector<TopWindow> windows = x_.top_windows();
-      for (auto w = windows.rbegin(); w != windows.rend(); ++w)
-        if (std::find(kinds.begin(), kinds.end(), kind_of(*w)) != kinds.end()) {
-          if (on_screen_.insert(w->id).second) ++seen_;
-          return *w;
-        }
-      if (seconds_since(start) > timeout)
-        throw Failure("waited " + seconds(timeout) + " for the " + what +
-                      "; on screen: " + describe(windows));
-      pause_ms(20);
-    }
+    std::vector<TopWindow> windows;
+    std::optional<TopWindow> found;
+    if (!::wait_for(timeout, [&] {
+          check_game_alive("waiting for the " + what);
+          windows = x_.top_windows();
+          const auto w = std::find_if(windows.rbegin(), windows.rend(), [&](const TopWindow& o) {
+            return std::find(kinds.begin(), kinds.end(), kind_of(o)) != kinds.end();
+          });
+          if (w != windows.rend()) found = *w;
+          return found.has_value();
+        }))
+      throw Failure("waited " + seconds(timeout) + " for the " + what +
+                    "; on screen: " + describe(windows));
+    if (on_screen_.insert(found->id).second) ++seen_;
+    return *found;
   }
 
   void wait_gone(const TopWindow& w, double timeout = kWindowTimeout) {
-    const auto start = Clock::now();
-    while (true) {
-      check_game_alive("waiting for the " + describe(w) + " to close");
-      const std::vector<TopWindow> windows = x_.top_windows();
-      if (std::none_of(windows.begin(), windows.end(),
-                       [&](const TopWindow& o) { return o.id == w.id; })) {
-        on_screen_.erase(w.id);
-        return;
-      }
-      if (seconds_since(start) > timeout)
-        throw Failure("the " + describe(w) + " was still open after " + seconds(timeout) +
-                      "; on screen: " + describe(windows));
-      pause_ms(20);
-    }
+    std::vector<TopWindow> windows;
+    if (!::wait_for(timeout, [&] {
+          check_game_alive("waiting for the " + describe(w) + " to close");
+          windows = x_.top_windows();
+          return std::none_of(windows.begin(), windows.end(),
+                              [&](const TopWindow& o) { return o.id == w.id; });
+        }))
+      throw Failure("the " + describe(w) + " was still open after " + seconds(timeout) +
+                    "; on screen: " + describe(windows));
+    on_screen_.erase(w.id);
   }
 
   // Grabs the window until `mismatch` finds nothing wrong with what it shows.
   Image wait_for_look(const TopWindow& w, const std::string& what,
                       const std::function<std::string(const Image&)>& mismatch,
                       double timeout = kLookTimeout) {
-    const auto start = Clock::now();
     std::string last = "it could not be captured";
-    while (true) {
-      check_game_alive("waiting for the " + describe(w) + " to show " + what);
-      if (const auto image = x_.grab(w)) {
-        last = mismatch(*image);
-        if (last.empty()) return *image;
-      }
-      if (seconds_since(start) > timeout)
-        throw Failure("waited " + seconds(timeout) + " for the " + describe(w) + " to show " +
-                      what + ": " + last);
-      pause_ms(100);
-    }
+    std::optional<Image> shown;
+    const bool looks_right = ::wait_for(
+        timeout,
+        [&] {
+          check_game_alive("waiting for the " + describe(w) + " to show " + what);
+          shown = x_.grab(w);
+          if (shown) last = mismatch(*shown);
+          return shown && last.empty();
+        },
+        std::chrono::milliseconds(100));
+    if (!looks_right)
+      throw Failure("waited " + seconds(timeout) + " for the " + describe(w) + " to show " + what +
+                    ": " + last);
+    return *shown;
   }
 
   // A left click, only where the window itself is on top.

@@ -38,16 +38,15 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/window_map.h"
 #include "tests/support/x/session.h"
+#include "tests/support/x/wait.h"
 #include "tests/support/x/x_display.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace wm = window_map;
 
 constexpr int kSkipped = 77;
@@ -199,18 +198,18 @@ class Run {
   int device(int logical) const { return static_cast<int>(std::lround(logical * scale_)); }
 
   void wait(const std::string& what, const std::function<bool()>& done, double timeout = kTimeout) {
-    const auto start = Clock::now();
-    while (!done()) {
+    const bool held = ::wait_for(timeout, [&] {
+      if (done()) return true;
       if (game_)
         if (const auto status = game_->poll())
           throw Failure("the game " + describe_status(*status) + " while waiting for " + what);
       if (manager_)
         if (const auto status = manager_->poll())
           throw Failure("openbox " + describe_status(*status) + " while waiting for " + what);
-      if (seconds_since(start) > timeout)
-        throw Failure("waited " + std::to_string(static_cast<int>(timeout)) + " s for " + what);
-      pause_ms(20);
-    }
+      return false;
+    });
+    if (!held)
+      throw Failure("waited " + std::to_string(static_cast<int>(timeout)) + " s for " + what);
   }
 
   // The newest client with this caption (and this client size in logical

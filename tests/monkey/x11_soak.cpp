@@ -29,18 +29,16 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "tests/support/window_map.h"
 #include "tests/support/x/session.h"
+#include "tests/support/x/wait.h"
 #include "tests/support/x/x_display.h"
 #include "tests/support/x/x_probe.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kSkipped = 77;
 constexpr double kPingTimeout = 10;  // a sanitizer build under load still answers in well under 1 s
@@ -112,32 +110,31 @@ class QuickPlayer {
   QuickPlayer(Session& s, Child& game) : s_(s), game_(game) {}
 
   TopWindow wait_for(Kind kind, double timeout = 10) {
-    const auto start = Clock::now();
-    for (;;) {
-      if (const auto status = game_.poll())
-        throw Failure(std::string("the game ") + describe_status(*status) +
-                      " while waiting for the " + kind_name(kind));
-      const auto windows = s_.game_windows();
-      for (auto w = windows.rbegin(); w != windows.rend(); ++w)
-        if (kind_of(*w) == kind && !done_.count(w->id)) return *w;
-      if (seconds_since(start) > timeout)
-        throw Failure(std::string("waited ") + std::to_string(timeout) + " s for the " +
-                      kind_name(kind));
-      pause_ms(10);
-    }
+    std::optional<TopWindow> found;
+    if (!::wait_for(timeout, [&] {
+          if (const auto status = game_.poll())
+            throw Failure(std::string("the game ") + describe_status(*status) +
+                          " while waiting for the " + kind_name(kind));
+          const auto windows = s_.game_windows();
+          const auto w = std::find_if(windows.rbegin(), windows.rend(), [&](const TopWindow& o) {
+            return kind_of(o) == kind && !done_.count(o.id);
+          });
+          if (w != windows.rend()) found = *w;
+          return found.has_value();
+        }))
+      throw Failure(std::string("waited ") + std::to_string(timeout) + " s for the " +
+                    kind_name(kind));
+    return *found;
   }
 
   void wait_gone(const TopWindow& w) {
     done_.insert(w.id);
-    const auto start = Clock::now();
-    for (;;) {
-      bool there = false;
-      for (const TopWindow& o : s_.x.top_windows()) there = there || o.id == w.id;
-      if (!there) return;
-      if (seconds_since(start) > 10)
-        throw Failure(std::string("the ") + kind_name(kind_of(w)) + " stayed open");
-      pause_ms(10);
-    }
+    if (!::wait_for(10, [&] {
+          const std::vector<TopWindow> windows = s_.x.top_windows();
+          return std::none_of(windows.begin(), windows.end(),
+                              [&](const TopWindow& o) { return o.id == w.id; });
+        }))
+      throw Failure(std::string("the ") + kind_name(kind_of(w)) + " stayed open");
   }
 
   void answer(Kind box, KeySym key, double timeout = 10) {

@@ -53,11 +53,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -65,12 +65,12 @@
 #include "app/Module1.h"
 #include "tests/support/window_map.h"
 #include "tests/support/x/session.h"
+#include "tests/support/x/wait.h"
 #include "tests/support/x/wm_display.h"
 #include "toolkit/raster.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace wm = window_map;
 using wm::Kind;
 using wm::Point;
@@ -226,31 +226,30 @@ class Player {
 
   // The newest window of that kind not seen before.
   Managed wait_for(Kind kind, double timeout = kWindowTimeout) {
-    const auto start = Clock::now();
-    while (true) {
-      check_alive(std::string("waiting for the ") + wm::info(kind).name);
-      const std::vector<Managed> windows = x_.windows();
-      for (auto w = windows.rbegin(); w != windows.rend(); ++w)
-        if (!seen_.count(w->id) && kind_of(*w) == kind) {
-          seen_.insert(w->id);
-          return *w;
-        }
-      if (seconds_since(start) > timeout)
-        throw Failure(fmt("waited %.0f s for the %s; on screen: %s", timeout, wm::info(kind).name,
-                          describe(windows).c_str()));
-      pause_ms(20);
-    }
+    std::vector<Managed> windows;
+    std::optional<Managed> found;
+    if (!::wait_for(timeout, [&] {
+          check_alive(std::string("waiting for the ") + wm::info(kind).name);
+          windows = x_.windows();
+          const auto w = std::find_if(windows.rbegin(), windows.rend(), [&](const Managed& o) {
+            return !seen_.count(o.id) && kind_of(o) == kind;
+          });
+          if (w != windows.rend()) found = *w;
+          return found.has_value();
+        }))
+      throw Failure(fmt("waited %.0f s for the %s; on screen: %s", timeout, wm::info(kind).name,
+                        describe(windows).c_str()));
+    seen_.insert(found->id);
+    return *found;
   }
 
   void wait_gone(const Managed& w, double timeout = kWindowTimeout) {
-    const auto start = Clock::now();
-    while (x_.find(w.id)) {
-      check_alive("waiting for a window to close");
-      if (seconds_since(start) > timeout)
-        throw Failure(
-            fmt("the window \"%s\" was still open after %.0f s", w.name.c_str(), timeout));
-      pause_ms(20);
-    }
+    if (!::wait_for(timeout, [&] {
+          if (!x_.find(w.id)) return true;
+          check_alive("waiting for a window to close");
+          return false;
+        }))
+      throw Failure(fmt("the window \"%s\" was still open after %.0f s", w.name.c_str(), timeout));
   }
 
   // Fresh geometry of a window that stays on screen.
@@ -850,34 +849,25 @@ Managed drag(Player& p, const Managed& w, const std::string& label, int dx, int 
 
 // Whether the window is on screen again within the deadline.
 bool back(Player& p, const Managed& w, double timeout) {
-  const auto start = Clock::now();
-  while (!p.x().find(w.id)) {
+  return wait_for(timeout, [&] {
+    if (p.x().find(w.id)) return true;
     p.check_alive("waiting for a window to come back");
-    if (seconds_since(start) > timeout) return false;
-    pause_ms(50);
-  }
-  return true;
+    return false;
+  });
 }
 
 bool gone_from_screen(Player& p, const Managed& w, double timeout) {
-  const auto start = Clock::now();
-  while (p.x().find(w.id)) {
-    if (seconds_since(start) > timeout) return false;
-    pause_ms(50);
-  }
-  return true;
+  return wait_for(timeout, [&] { return !p.x().find(w.id); });
 }
 
 // Whether the manager reports the window active within the deadline, the
 // player doing nothing for it.
 bool focused(Player& p, const Managed& w, double timeout) {
-  const auto start = Clock::now();
-  while (p.x().active() != w.id) {
+  return wait_for(timeout, [&] {
+    if (p.x().active() == w.id) return true;
     p.check_alive("waiting for a window to take the focus");
-    if (seconds_since(start) > timeout) return false;
-    pause_ms(50);
-  }
-  return true;
+    return false;
+  });
 }
 
 // A window with no minimize box, minimized through the manager all the same:
@@ -1105,11 +1095,9 @@ int tiled(Player& p) {
   const Managed at = p.check_frame(first, Kind::boss_box, "boss-box.memorize.L1", &board);
   if (!i3_command(fmt("[id=%lu] floating disable", board.id)))
     throw Failure("i3-msg could not tile the board");
-  const auto start = Clock::now();
-  while (p.now(board).width < 2 * expect(Kind::board).width) {
-    if (seconds_since(start) > kWindowTimeout) throw Failure("i3 did not tile the board");
-    pause_ms(50);
-  }
+  if (!wait_for(kWindowTimeout,
+                [&] { return p.now(board).width >= 2 * expect(Kind::board).width; }))
+    throw Failure("i3 did not tile the board");
   pause_ms(500);
   // The window's own colour, left of the grid.
   const auto corner = p.x().grab_client(p.now(board));
@@ -1258,13 +1246,12 @@ int run_play(const std::string& manager, const std::string& scale_text,
     if (!how.config.first.empty()) std::ofstream(how.config.first) << how.config.second;
     const auto wm = start_child(how.argv, shots + "/" + manager + ".log", how.env);
     manager_group = wm->pid();
-    const auto wm_start = Clock::now();
-    while (x.manager().empty()) {
-      if (wm->poll()) throw std::runtime_error(manager + " " + describe_status(*wm->poll()));
-      if (seconds_since(wm_start) > 30)
-        throw std::runtime_error(manager + " did not start in 30 s");
-      pause_ms(50);
-    }
+    if (!wait_for(30, [&] {
+          if (!x.manager().empty()) return true;
+          if (wm->poll()) throw std::runtime_error(manager + " " + describe_status(*wm->poll()));
+          return false;
+        }))
+      throw std::runtime_error(manager + " did not start in 30 s");
     if (!x.manager_frames_new_windows(20000))
       throw std::runtime_error(manager + " named itself but frames no window");
     Child game({game_path});

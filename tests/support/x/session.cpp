@@ -13,11 +13,10 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
+
+#include "tests/support/x/wait.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, int out_fd, int keep_fd,
                              const Child::Env& env, pid_t parent) {
@@ -40,12 +39,6 @@ using Clock = std::chrono::steady_clock;
 }
 
 }  // namespace
-
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 Child::Child(const std::vector<std::string>& argv, int out_fd, int keep_fd, const Env& env) {
   const pid_t parent = getpid();
@@ -74,8 +67,7 @@ std::optional<int> Child::poll() {
 }
 
 std::optional<int> Child::wait_for_exit(double seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (!poll() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  wait_for(seconds, [&] { return poll().has_value(); });
   return status_;
 }
 

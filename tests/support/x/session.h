@@ -14,13 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/x/wait.h"
+
 // What a player throws when the game fails one of its checks.
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-double seconds_since(std::chrono::steady_clock::time_point t);
-void pause_ms(int ms);
 
 // A child process in its own process group.
 class Child {

@@ -10,7 +10,6 @@
 #include <bit>
 #include <cstdio>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -108,15 +107,6 @@ bool manager_frames_new_windows(Display* dpy, int ms) {
     if (done) return true;
   }
   return false;
-}
-
-bool wait_for(double seconds, const std::function<bool()>& done, std::chrono::microseconds step) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(step);
-  }
-  return true;
 }
 
 XConnection::XConnection(const std::string& name) {

@@ -8,9 +8,7 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,11 +46,6 @@ std::string text_property(Display* dpy, Window w, Atom property);
 // is over, and one (openbox) drops a window mapped in between: a probe window,
 // mapped again until it is framed, tells that the manager is at work.
 bool manager_frames_new_windows(Display* dpy, int ms);
-
-// Polls `done` every `step` until it holds or `seconds` have gone; whether it
-// held. The one way the harness waits for the program.
-bool wait_for(double seconds, const std::function<bool()>& done,
-              std::chrono::microseconds step = std::chrono::milliseconds(10));
 
 class XConnection {
  public:
