@@ -35,6 +35,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_session.h"
@@ -336,26 +337,39 @@ void idle(const Settings& s, const Programs& prog, bench::Table& t) {
   bench::wait_for_look(gx, bench::title_look(), *game, 20);
   bench::wait_for_look(bx, bench::bare_look(), *bare, 20);
   sleep_s(2);  // past start-up work that finishes after the first paint
-  std::vector<double> g, b;
+  // Client and X server apart, and the sum the goal is on.
+  struct Cpu {
+    std::vector<double> client, server, both;
+  } g, b;
+  const auto now = [](const Child& client, const bench::Xvfb& x) {
+    return std::pair{bench::live_cpu_ms(client), bench::live_cpu_ms(x.process())};
+  };
   for (int w = 0; w < s.idle_windows; ++w) {
-    const auto both = [](const Child& client, const bench::Xvfb& x) {
-      return bench::live_cpu_ms(client) + bench::live_cpu_ms(x.process());
-    };
-    const double g0 = both(*game, for_game), b0 = both(*bare, for_bare);
+    const auto g0 = now(*game, for_game), b0 = now(*bare, for_bare);
     const auto start = Clock::now();
     sleep_s(s.idle_seconds);
     const double per_minute = 60 / seconds_since(start);
-    g.push_back((both(*game, for_game) - g0) * per_minute);
-    b.push_back((both(*bare, for_bare) - b0) * per_minute);
+    const auto add = [per_minute](Cpu& to, std::pair<double, double> from,
+                                  std::pair<double, double> until) {
+      to.client.push_back((until.first - from.first) * per_minute);
+      to.server.push_back((until.second - from.second) * per_minute);
+      to.both.push_back(to.client.back() + to.server.back());
+    };
+    add(g, g0, now(*game, for_game));
+    add(b, b0, now(*bare, for_bare));
     if (game->poll() || bare->poll()) throw std::runtime_error("a program ended while idle");
   }
   std::vector<double> r;
-  for (std::size_t i = 0; i < g.size(); ++i) r.push_back(g[i] / b[i]);
+  for (std::size_t i = 0; i < g.both.size(); ++i) r.push_back(g.both[i] / b.both[i]);
+  const auto apart = [](const Cpu& c) {
+    return bench::number(bench::mean(c.client)) + " + " + bench::number(bench::mean(c.server));
+  };
   t.ratio_row("idle CPU, title blinking, client + X server",
-              bench::with_unit(bench::mean(g), "ms/min"),
-              bench::with_unit(bench::mean(b), "ms/min"), bench::ratio_t_interval(r), 1.00,
+              bench::with_unit(bench::mean(g.both), "ms/min"),
+              bench::with_unit(bench::mean(b.both), "ms/min"), bench::ratio_t_interval(r), 1.00,
               std::to_string(s.idle_windows) + " windows of " + whole(s.idle_seconds) +
-                  " s side by side; baseline blinks its label every 500 ms");
+                  " s side by side; baseline blinks its label every 500 ms; client + X server: " +
+                  apart(g) + " against " + apart(b) + " ms/min");
 }
 
 // ---- timer accuracy -------------------------------------------------------------

@@ -307,6 +307,20 @@ TEST_F(Accessibility, the_title_says_how_to_start_and_reads_its_printed_lines_in
     EXPECT_EQ(p->role(), QAccessible::StaticText);
 }
 
+// The blink hides the label by painting, not by hiding the widget: readers
+// must still be told it is not there, as they are told of a hidden widget.
+TEST_F(Accessibility, the_start_label_is_gone_for_readers_while_the_blink_hides_it) {
+  tk::Lifecycle::dispatch(nullptr, [] { openings::show_title(); });
+  Form3& f = *forms::form3().get();
+  QAccessibleInterface* label = QAccessible::queryAccessibleInterface(readback::widget(f.Label1));
+  ASSERT_NE(label, nullptr);
+  for (const bool shown : {false, true, false}) {
+    f.Label1.set_visible(shown);
+    EXPECT_EQ(label->state().invisible, !shown) << "shown: " << shown;
+    EXPECT_EQ(label->rect().isEmpty(), !shown) << "shown: " << shown;
+  }
+}
+
 TEST_F(Accessibility, the_board_names_its_counts_its_button_and_its_drawings) {
   const Form1& f = session_.open_board();
   expect_names(f.window(), {"作業画面", QAccessible::Window},

@@ -268,7 +268,14 @@ class PictureAccessible : public QAccessibleWidget {
 // it), tied to its window like the printed texts.
 class LabelAccessible : public QAccessibleWidget {
  public:
-  explicit LabelAccessible(QLabel* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+  explicit LabelAccessible(LabelWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+  // A label hidden by painting is hidden to readers as a hidden widget is.
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    if (!label().painted()) s.invisible = true;
+    return s;
+  }
+  QRect rect() const override { return label().painted() ? QAccessibleWidget::rect() : QRect(); }
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name) {
       const QString name = widget()->accessibleName();
@@ -280,6 +287,9 @@ class LabelAccessible : public QAccessibleWidget {
       QAccessible::Relation match) const override {
     return QAccessibleWidget::relations(match) + tied_to_window(widget(), match);
   }
+
+ private:
+  const LabelWidget& label() const { return *static_cast<const LabelWidget*>(widget()); }
 };
 
 QAccessibleInterface* factory(const QString& class_name, QObject* object) {

@@ -25,7 +25,11 @@ QImage& Canvas::drawn() const {
   if (!pending_.empty()) {
     const std::vector<Text> texts = std::move(pending_);
     pending_.clear();
-    for (const Text& t : texts) render(t);
+    QPainter p(&image_);
+    for (const Text& t : texts) {
+      print(p, t);
+      ink_ |= ink_of(t);
+    }
   }
   return image_;
 }
@@ -35,6 +39,8 @@ const QImage& Canvas::image() const { return drawn(); }
 void Canvas::resize(int width, int height, double ratio, tk::Color background) {
   width = std::max(0, width);
   height = std::max(0, height);
+  const bool same = width == width_ && height == height_ && ratio == ratio_;
+  if (same && !blank()) return;
   if (!pending_.empty()) drawn();  // printed at the old size
   if (image_.isNull()) {
     width_ = width;
@@ -43,7 +49,7 @@ void Canvas::resize(int width, int height, double ratio, tk::Color background) {
     background_ = background;
     return;
   }
-  if (width == width_ && height == height_ && ratio == ratio_) return;
+  if (same) return;
   QImage next(std::max(1, device_size(width, ratio)), std::max(1, device_size(height, ratio)),
               QImage::Format_RGB32);
   // The ratio goes on before anything is copied: a painter on an image still
@@ -111,33 +117,54 @@ void Canvas::line(tk::Point a, tk::Point b, tk::Color c) {
 }
 
 void Canvas::text(tk::Point top_left, const std::string& text, const tk::Font& font, tk::Color c) {
-  pending_.push_back({top_left, text, font, c});
+  pending_.push_back({top_left, text, font, c, std::nullopt});
   // A canvas printed on again and again and never looked at renders now and
   // then, so that what waits stays small.
   if (pending_.size() >= 64) drawn();
 }
 
-void Canvas::render(const Text& t) const {
-  // Text stays antialiased, as the labels are: aliased, small faces lose the
-  // dots of their i's. Its strokes' cores still carry the exact colour.
-  QPainter p(&image_);
+// Text stays antialiased, as the labels are: aliased, small faces lose the
+// dots of their i's. Its strokes' cores still carry the exact colour.
+void Canvas::print(QPainter& p, const Text& t) {
   p.setFont(to_qfont(t.font));
   p.setPen(to_qt(t.colour));
   // drawText(QPoint) places the baseline; the game gives the top-left corner.
   const QFontMetrics m = p.fontMetrics();
   const QStringList lines = with_line_breaks(t.text).split(QLatin1Char('\n'));
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QPoint baseline(t.top_left.x,
-                          t.top_left.y + m.ascent() + static_cast<int>(i) * m.lineSpacing());
-    p.drawText(baseline, lines[i]);
-    // The glyphs' outlines in whole pixels, antialiased edges included.
-    if (!lines[i].isEmpty()) ink_ |= m.tightBoundingRect(lines[i]).translated(baseline);
-  }
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    p.drawText(
+        QPoint(t.top_left.x, t.top_left.y + m.ascent() + static_cast<int>(i) * m.lineSpacing()),
+        lines[i]);
+}
+
+// The glyphs' outlines in whole pixels, antialiased edges included.
+QRect Canvas::ink_of(const Text& t) {
+  if (t.ink) return *t.ink;
+  const QFontMetrics m(to_qfont(t.font));
+  const QStringList lines = with_line_breaks(t.text).split(QLatin1Char('\n'));
+  QRect ink;
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (!lines[i].isEmpty())
+      ink |= m.tightBoundingRect(lines[i]).translated(
+          t.top_left.x, t.top_left.y + m.ascent() + static_cast<int>(i) * m.lineSpacing());
+  t.ink = ink;
+  return ink;
+}
+
+void Canvas::print_on(QPainter& p, const QRect& exposed) const {
+  // Where the image would end: its whole device pixels.
+  p.setClipRect(
+      QRectF(0, 0, device_size(width_, ratio_) / ratio_, device_size(height_, ratio_) / ratio_),
+      Qt::IntersectClip);
+  // A pixel wider each way for the rounding of a fractional ratio.
+  for (const Text& t : pending_)
+    if (ink_of(t).adjusted(-1, -1, 1, 1).intersects(exposed)) print(p, t);
 }
 
 QRect Canvas::printed_ink() const {
-  if (!pending_.empty()) drawn();
-  return ink_;
+  QRect ink = ink_;
+  for (const Text& t : pending_) ink |= ink_of(t);
+  return ink;
 }
 
 // Pixel by pixel like the drawings, so a 32 x 32 image stays crisp at 150 %

@@ -6,8 +6,11 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "toolkit/toolkit.h"
 
@@ -24,6 +27,14 @@ class Canvas {
   bool blank() const { return image_.isNull() && pending_.empty(); }
   tk::Color background() const { return background_; }
   const QImage& image() const;  // a blank canvas makes its image here
+  // Nothing but text printed on the background since the last clear, and no
+  // image made: such a canvas is painted by print_on, and keeps no image
+  // unless one is asked for (the title window's would be half a megabyte).
+  bool only_printed() const { return image_.isNull() && !pending_.empty(); }
+  // Prints the texts of a canvas only printed on, as its image would show
+  // them, where they may reach into the logical rectangle; the painter at
+  // the canvas's ratio, with the background already under them.
+  void print_on(QPainter& p, const QRect& exposed) const;
 
   // Keeps what is drawn where the old and new sizes overlap; a new ratio
   // scales the old drawing to it.
@@ -35,8 +46,8 @@ class Canvas {
   void text(tk::Point top_left, const std::string& text, const tk::Font& font, tk::Color c);
   void draw_image(const QImage& picture);  // at the top left, logical size
   // The logical pixels that the text printed since the last clear may cover,
-  // antialiased fringes included; empty when none was printed. Renders what
-  // waits, so that it is known from the faces themselves.
+  // antialiased fringes included; empty when none was printed. Measured in
+  // the faces themselves, which are loaded here if nothing was drawn yet.
   QRect printed_ink() const;
   tk::Color pixel(int x, int y) const;  // logical; black outside
 
@@ -51,9 +62,11 @@ class Canvas {
     std::string text;
     tk::Font font;
     tk::Color colour;
+    mutable std::optional<QRect> ink;  // measured when first needed
   };
   QImage& drawn() const;  // the image, made from the background if blank, texts in
-  void render(const Text& t) const;
+  static void print(QPainter& p, const Text& t);
+  static QRect ink_of(const Text& t);
   void fill_device(int x0, int y0, int x1, int y1, tk::Color c);  // inclusive, clipped
   void plot(int x, int y, tk::Color c);
   int width_ = 0, height_ = 0;

@@ -23,11 +23,15 @@ namespace {
 class PixelArtIcon : public QIconEngine {
  public:
   explicit PixelArtIcon(const QImage& image) {
-    // In the format the X11 plugin sends the window manager, kept as it is,
-    // so that no size is converted on the way; repeated by hand, since
-    // QImage::scaled goes through a general transform. Both cost the start-up
-    // millions of instructions.
-    const QImage base = image.convertToFormat(QImage::Format_ARGB32);
+    // A palette image stays one, a byte a pixel, and each size is converted
+    // as the X11 plugin sends it: Qt copies every size it sends, and a size
+    // already in the format it sends is copied whole beside it. Others are
+    // kept in that format. Repeated by hand, since QImage::scaled goes
+    // through a general transform, which costs the start-up millions of
+    // instructions.
+    const QImage base = image.format() == QImage::Format_Indexed8
+                            ? image
+                            : image.convertToFormat(QImage::Format_ARGB32);
     for (const int times : {1, 2, 4, 8})
       sizes_.push_back(QPixmap::fromImage(repeated(base, times), Qt::NoFormatConversion));
   }
@@ -58,15 +62,24 @@ class PixelArtIcon : public QIconEngine {
   static QImage repeated(const QImage& base, int times) {
     if (times == 1) return base;
     QImage big(base.width() * times, base.height() * times, base.format());
+    big.setColorTable(base.colorTable());
+    if (base.depth() == 8)
+      repeat<uchar>(base, big, times);
+    else
+      repeat<QRgb>(base, big, times);
+    return big;
+  }
+
+  template <class Pixel>
+  static void repeat(const QImage& base, QImage& big, int times) {
     const int w = base.width();
     for (int y = 0; y < base.height(); ++y) {
-      const auto* from = reinterpret_cast<const QRgb*>(base.constScanLine(y));
-      auto* row = reinterpret_cast<QRgb*>(big.scanLine(y * times));
+      const auto* from = reinterpret_cast<const Pixel*>(base.constScanLine(y));
+      auto* row = reinterpret_cast<Pixel*>(big.scanLine(y * times));
       for (int x = 0; x < w; ++x) std::fill_n(row + x * times, times, from[x]);
       for (int again = 1; again < times; ++again)
-        std::copy_n(row, w * times, reinterpret_cast<QRgb*>(big.scanLine(y * times + again)));
+        std::copy_n(row, w * times, reinterpret_cast<Pixel*>(big.scanLine(y * times + again)));
     }
-    return big;
   }
 
   // The smallest one that covers the size, else the largest.

@@ -1,5 +1,6 @@
 #include "toolkit/qt/qt_label.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 
 #include "toolkit/form.h"
@@ -8,6 +9,21 @@
 #include "toolkit/qt/qt_window.h"
 
 namespace qtk {
+
+void LabelWidget::set_painted(bool painted) {
+  if (painted == painted_) return;
+  painted_ = painted;
+  setAttribute(Qt::WA_TransparentForMouseEvents, !painted);
+  update();
+  if (!isVisible()) return;
+  // What showing and hiding the widget would tell readers.
+  QAccessibleEvent told(this, painted ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+  QAccessible::updateAccessibility(&told);
+}
+
+void LabelWidget::paintEvent(QPaintEvent* e) {
+  if (painted_) QLabel::paintEvent(e);
+}
 
 void LabelWidget::mousePressEvent(QMouseEvent* e) {
   e->accept();
@@ -64,6 +80,8 @@ void Label::set_font(const tk::Font& f) {
 }
 
 void Label::set_boxed(bool boxed) {
+  if (boxed) hidden_as_widget();
+  boxed_ = boxed;
   w().setFrameStyle(boxed ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
   w().setLineWidth(1);
   w().setAutoFillBackground(boxed);
@@ -72,6 +90,30 @@ void Label::set_boxed(bool boxed) {
     p.setColor(QPalette::Window, to_qt(tk::system_color(tk::SysColor::button_face)));
     w().setPalette(p);
   }
+}
+
+bool Label::plain() const { return !boxed_ && widget()->focusPolicy() == Qt::NoFocus; }
+
+void Label::hidden_as_widget() {
+  if (w().painted()) return;
+  widget()->setVisible(false);
+  w().set_painted(true);
+}
+
+void Label::set_visible(bool visible) {
+  if (!plain()) {
+    Control::set_visible(visible);
+    return;
+  }
+  w().set_painted(visible);
+  if (visible && widget()->isHidden()) widget()->setVisible(true);
+}
+
+bool Label::visible() const { return w().painted() && Control::visible(); }
+
+void Label::set_focus() {
+  hidden_as_widget();
+  Control::set_focus();
 }
 
 }  // namespace qtk

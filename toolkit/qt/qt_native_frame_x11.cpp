@@ -207,24 +207,32 @@ bool takes_rgb32(xcb_connection_t* c) {
   return false;
 }
 
-// The image into a new pixmap, in requests the server takes; 0 if none.
-xcb_pixmap_t uploaded(xcb_connection_t* c, xcb_window_t window, const QImage& image) {
-  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+// The image's rows into the pixmap from row `top` down, in requests the
+// server takes.
+void put_rows(xcb_connection_t* c, xcb_pixmap_t pixmap, xcb_gcontext_t gc, const QImage& image,
+              int top) {
   const auto width = static_cast<std::uint16_t>(image.width());
-  xcb_create_pixmap(c, 24, pixmap, window, width, static_cast<std::uint16_t>(image.height()));
-  const xcb_gcontext_t gc = xcb_generate_id(c);
-  xcb_create_gc(c, gc, pixmap, 0, nullptr);
   const auto row_bytes = static_cast<std::uint32_t>(image.bytesPerLine());
   const std::uint32_t room = xcb_get_maximum_request_length(c) * 4 - 64;
   const int rows = static_cast<int>(std::max<std::uint32_t>(1, room / row_bytes));
   for (int y = 0; y < image.height(); y += rows) {
     const int n = std::min(rows, image.height() - y);
     xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, static_cast<std::uint16_t>(n), 0,
-                  static_cast<std::int16_t>(y), 0, 24, row_bytes * static_cast<std::uint32_t>(n),
-                  image.constScanLine(y));
+                  static_cast<std::int16_t>(top + y), 0, 24,
+                  row_bytes * static_cast<std::uint32_t>(n), image.constScanLine(y));
   }
-  xcb_free_gc(c, gc);
-  return pixmap;
+}
+
+// Logical rows a band of the first frame takes: about 64, and a whole number
+// of device rows at the ratio, so that each band meets the next on a device
+// row and its pixels are those of the whole window rendered at once; 0 where
+// no small band does (the window is then rendered in one piece).
+int band_rows(double ratio) {
+  for (int step = 1; step <= 16; ++step) {
+    const double device = step * ratio;
+    if (std::abs(device - std::round(device)) < 1e-9) return step * std::max(1, 64 / step);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -238,12 +246,29 @@ void first_frame_on_map(QWidget& top_level) {
   const double ratio = top_level.devicePixelRatioF();
   const QSize size(std::max(1, static_cast<int>(std::lround(top_level.width() * ratio))),
                    std::max(1, static_cast<int>(std::lround(top_level.height() * ratio))));
-  QImage frame(size, QImage::Format_RGB32);
-  frame.setDevicePixelRatio(ratio);
-  frame.fill(top_level.palette().color(top_level.backgroundRole()));
-  top_level.render(&frame);
   const auto window = static_cast<xcb_window_t>(top_level.winId());
-  const xcb_pixmap_t pixmap = uploaded(c, window, frame);
+  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+  xcb_create_pixmap(c, 24, pixmap, window, static_cast<std::uint16_t>(size.width()),
+                    static_cast<std::uint16_t>(size.height()));
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  xcb_create_gc(c, gc, pixmap, 0, nullptr);
+  // Band by band, so that the program never holds an image of the whole
+  // window beside the buffer Qt paints it in next (half a megabyte more at
+  // the title's peak).
+  const int rows = band_rows(ratio);
+  const int logical_height = rows > 0 ? rows : top_level.height();
+  for (int top = 0; top < size.height();) {
+    const int logical_top = static_cast<int>(std::lround(top / ratio));
+    const int height =
+        std::min(static_cast<int>(std::lround(logical_height * ratio)), size.height() - top);
+    QImage band(size.width(), height, QImage::Format_RGB32);
+    band.setDevicePixelRatio(ratio);
+    band.fill(top_level.palette().color(top_level.backgroundRole()));
+    top_level.render(&band, QPoint(), QRegion(0, logical_top, top_level.width(), logical_height));
+    put_rows(c, pixmap, gc, band, top);
+    top += height;
+  }
+  xcb_free_gc(c, gc);
   // The window holds the pixmap as long as it is its background.
   xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXMAP, &pixmap);
   xcb_free_pixmap(c, pixmap);

@@ -54,7 +54,7 @@ WindowWidget::WindowWidget(Window& owner)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void WindowWidget::paintEvent(QPaintEvent*) { owner_.paint(*this); }
+void WindowWidget::paintEvent(QPaintEvent* e) { owner_.paint(*this, e->rect()); }
 
 // The close box never closes by itself: the lifecycle unloads the form, which
 // hides the window, or ignores it while another window is modal.
@@ -354,7 +354,7 @@ void Window::hide() {
 
 bool Window::shown() const { return widget_->isVisible(); }
 
-void Window::paint(QWidget& on) {
+void Window::paint(QWidget& on, const QRect& exposed) {
   // An X window manager reports its frame a little after mapping, with no
   // event of its own; the window is painted once it is framed.
   if (reported_frame() != frame_) QTimer::singleShot(0, widget_.get(), [this] { fit_frame(); });
@@ -369,8 +369,9 @@ void Window::paint(QWidget& on) {
     });
   }
   QPainter p(&on);
-  if (canvas_.blank()) {
+  if (canvas_.blank() || canvas_.only_printed()) {
     p.fillRect(on.rect(), to_qt(canvas_.background()));
+    canvas_.print_on(p, exposed);
     return;
   }
   // The background only where the image does not reach: it has whole device

@@ -78,7 +78,7 @@ class Window : public tk::Window, public HasCanvas {
   QSize outer_size() const { return outer_; }  // in pixels, as last set
   // A modal loop for this window, which hiding it ends.
   void set_modal_loop(QEventLoop* loop) { modal_loop_ = loop; }
-  void paint(QWidget& on);
+  void paint(QWidget& on, const QRect& exposed);
   // Brings the client area in line with the outer size and the frame the
   // platform reports now.
   void fit_frame();
