@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
-#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -61,8 +60,6 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
     box->setDefaultButton(QMessageBox::Yes);
     box->setEscapeButton(no);
   }
-  // No icons on the buttons either, whatever the desktop theme likes.
-  for (QAbstractButton* b : box->buttons()) b->setIcon(QIcon());
   made->fit_lines();
   // Qt would centre the box itself, before the manager has framed it and
   // before it has grown to its text.
