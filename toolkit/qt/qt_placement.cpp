@@ -44,13 +44,30 @@ void move_frame_to(QWidget& top, QPoint at) {
   if (top.geometry().topLeft() != client) top.setGeometry(QRect(client, top.size()));
 }
 
-// The frame round the owner's client area: the one the window will most
-// likely get too, as one manager frames both. None with no owner on screen.
+// The frame round the owner's client area. None with no owner on screen.
 QMargins owner_frame(const QWidget* owner) {
   if (!owner || !owner->isVisible()) return {};
   const QRect outer = frame_rect(*owner), client = owner->geometry();
   return {client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
           outer.bottom() - client.bottom()};
+}
+
+// The last frame the platform put round one of the program's windows.
+QMargins& last_frame() {
+  static QMargins frame;
+  return frame;
+}
+
+// The frame a window not yet framed will most likely get: the one the
+// platform knows of already (offscreen), or its owner's, as one manager
+// frames both, or, with the owner not yet framed itself (a box the board
+// opens as it loads), the last one seen.
+QMargins likely_frame(const QWidget& top, const QWidget* owner) {
+  const QWindow* handle = top.windowHandle();
+  if (const QMargins known = handle ? handle->frameMargins() : QMargins(); !known.isNull())
+    return known;
+  const QMargins owners = owner_frame(owner);
+  return owners.isNull() ? last_frame() : owners;
 }
 
 // Keeps one window centred on its owner (the screen with none), in three
@@ -95,17 +112,15 @@ class Centring : public QObject {
     if (owner) const_cast<QWidget*>(owner)->installEventFilter(this);
   }
 
-  // Not yet mapped: by the outer size it will most likely have. The frame
-  // is the one the platform knows of already (offscreen), or else its
-  // owner's, as one manager frames both; a window whose client area gives
-  // way to its frame is its outer size until the frame is known. Until its
-  // native window is made, Qt asks the manager to put the frame where the
-  // window is placed; after, the client area.
+  // Not yet mapped: by the outer size it will most likely have. A window
+  // whose client area gives way to its frame is its outer size until the
+  // frame is known. Until its native window is made, Qt asks the manager to
+  // put the frame where the window is placed; after, the client area.
   void place_unmapped() {
     const QWindow* handle = top_.windowHandle();
-    const QMargins known = handle ? handle->frameMargins() : QMargins();
-    const QMargins likely = known.isNull() ? owner_frame(owner_) : known;
-    const bool grows = fits_ == FrameFits::around || !known.isNull();
+    const bool known = handle && !handle->frameMargins().isNull();
+    const QMargins likely = likely_frame(top_, owner_);
+    const bool grows = fits_ == FrameFits::around || known;
     const QSize outer = grows ? top_.size().grownBy(likely) : top_.size();
     const QPoint at = centred(top_, outer, owner_);
     if (!top_.testAttribute(Qt::WA_WState_Created)) {
@@ -195,6 +210,7 @@ class Centring : public QObject {
     Key now = key();
     if (state_ == State::settled) now.owner = centred_.owner;  // the owner's moves are its own
     const bool astray = state_ == State::settling && top_.geometry().topLeft() != client_at(now);
+    if (!now.margins.isNull()) last_frame() = now.margins;
     if (now == centred_ && !astray) return;
     centred_ = now;
     remember(client_at(now));
