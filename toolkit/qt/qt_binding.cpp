@@ -21,10 +21,11 @@
 namespace qtk {
 namespace {
 
-// The desktop style would give the message boxes' standard buttons icons,
-// which the boxes take off again; loading them reads the first box's icon
-// files through every image format plugin (the SVG and JPEG libraries among
-// them): a millisecond and half a megabyte for pictures nobody sees.
+// GNOME's and KDE's desktop themes give the message boxes' standard buttons
+// icons, which the boxes show none of: this leaves them off (Qt reads the
+// hint as it makes each button). Loading them would also read the first
+// box's icon files through every image format plugin (the SVG and JPEG
+// libraries among them): a millisecond and half a megabyte.
 class NoButtonIconsStyle : public QProxyStyle {
  public:
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
-#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -61,12 +60,10 @@ int message_box(const std::string& text, const std::string& title, tk::Buttons b
     box->setDefaultButton(QMessageBox::Yes);
     box->setEscapeButton(no);
   }
-  // No icons on the buttons either, whatever the desktop theme likes.
-  for (QAbstractButton* b : box->buttons()) b->setIcon(QIcon());
   made->fit_lines();
-  // Qt centres the box before the manager has framed it and before it has
-  // grown to its text.
-  keep_centred(*box, owner);
+  // Qt would centre the box itself, before the manager has framed it and
+  // before it has grown to its text.
+  keep_centred(*box, owner, FrameFits::around);
   // A loop of its own rather than QDialog::exec, which ends when the box is
   // hidden: a box minimized by Qt's Wayland frame is hidden and shown again
   // to come back (see FrameKeeper), and must still wait for its answer.

@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "toolkit/qt/qt_native_frame.h"
-#include "toolkit/qt/qt_placement.h"
 
 namespace qtk {
 
@@ -23,23 +22,11 @@ bool MessageBoxWidget::event(QEvent* e) {
   return done;
 }
 
-// Qt sizes the box here, wrapped, and places it by that size, with a frame
-// of its own guessing. Once unwrapped it goes where it belongs before it is
-// mapped, centred on its owner with the frame the owner has (one manager
-// frames both): a busy manager (mutter) may place a window by the position
-// it was mapped at after it has taken the moves that centred it.
+// Qt sizes the box here, wrapped; once unwrapped it is placed again by its
+// size before it is mapped (keep_centred follows its resizes).
 void MessageBoxWidget::showEvent(QShowEvent* e) {
   QMessageBox::showEvent(e);
   rewrapped();
-  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-  QMargins frame;
-  if (owner && owner->isVisible()) {
-    const QRect outer = frame_rect(*owner), client = owner->geometry();
-    frame = QMargins(client.left() - outer.left(), client.top() - outer.top(),
-                     outer.right() - client.right(), outer.bottom() - client.bottom());
-  }
-  const QSize outer = size().grownBy(frame);
-  move(centred(*this, outer, owner) + QPoint(frame.left(), frame.top()));
   // Showing happens at the next return to the event loop: the box is whole
   // in its first frame, not blank until its first paint.
   first_frame_on_map(*this);

@@ -1,7 +1,6 @@
 #include "toolkit/qt/qt_placement.h"
 
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
@@ -11,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "toolkit/qt/qt_native_frame.h"
@@ -18,150 +18,8 @@
 namespace qtk {
 namespace {
 
-QMargins margins(const QWidget& top) {
-  const QWindow* handle = top.windowHandle();
-  return handle && top.isVisible() ? handle->frameMargins() : QMargins();
-}
-
-// Centres its window again whenever its frame, its size or, while it
-// settles, its owner's frame changes: the manager frames a window after the
-// first placement, a box may still grow to its text once shown, and the
-// owner may itself be placed again once framed. Each of those is an event
-// (the frame's through frame_changed_event), so nothing here depends on how
-// soon the manager answers.
-//
-// A manager's answer to an earlier request may overtake a later one, and a
-// busy one may place a window by where it was mapped: while it settles, a
-// window reported at a place it was sent to before is sent again, and so is
-// one the manager put somewhere of its own. A move the player makes with the
-// mouse (see reported) stays, and from then on only the window's own frame
-// and size count.
-class Centring : public QObject {
- public:
-  Centring(QWidget& top, const QWidget* owner) : QObject(&top), top_(top), owner_(owner) {
-    watch_frames();
-    top.installEventFilter(this);
-    // Only watched: the owner's moves are reported to it alone.
-    if (owner) const_cast<QWidget*>(owner)->installEventFilter(this);
-  }
-
-  // Centres again now, as when the owner has just been placed by its frame.
-  void recentre_now() {
-    if (top_.isVisible()) send(key());
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    const QEvent::Type type = e->type();
-    const bool resized_or_framed = type == QEvent::Resize || type == frame_changed_event();
-    if (watched == &top_) {
-      // Shown by the program, not back from minimized.
-      if (type == QEvent::Show && !e->spontaneous()) start();
-      if (type == QEvent::Move && e->spontaneous()) reported(top_.geometry().topLeft());
-      if (type == QEvent::Show || type == QEvent::Move || resized_or_framed) later();
-    } else if (watched == owner_ && (type == QEvent::Move || resized_or_framed) && settling()) {
-      later();
-    }
-    return QObject::eventFilter(watched, e);
-  }
-
- private:
-  // Followed this long after showing at the most: the owner's moves and the
-  // manager's late answers.
-  static constexpr qint64 settling_ms = 20000;
-
-  struct Key {
-    QMargins margins{-1, -1, -1, -1};
-    QSize outer;
-    QRect owner;
-    bool operator==(const Key&) const = default;
-  };
-
-  bool settling() const { return !released_ && shown_.isValid() && shown_.elapsed() < settling_ms; }
-
-  Key key() const {
-    return {margins(top_), frame_rect(top_).size(),
-            settling() && owner_ && owner_->isVisible() ? frame_rect(*owner_) : QRect()};
-  }
-
-  QPoint client_at(const Key& k) const {
-    const QMargins m = margins(top_);
-    return centred(top_, k.outer, owner_) + QPoint(m.left(), m.top());
-  }
-
-  // Where it was placed before it was mapped counts as sent: a busy manager
-  // may answer with it after the moves that centred the window.
-  void start() {
-    // The window's own geometry changes as the server reports it, which a
-    // widget hears of only where its own belief changes with it.
-    if (QWindow* handle = top_.windowHandle(); handle && !watching_) {
-      watching_ = true;
-      for (const auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged,
-                                 &QWindow::heightChanged})
-        connect(handle, changed, this, [this] { later(); });
-    }
-    shown_.start();
-    pointer_at_show_ = QCursor::pos(top_.screen());
-    released_ = false;
-    sent_ = {top_.geometry().topLeft()};
-    last_ = {};
-    centred_ = Key{};
-  }
-
-  // Not from inside the event: Qt takes in a frame or a place after it.
-  void later() {
-    QTimer::singleShot(0, this, [this] { recentre(); });
-  }
-
-  // A move reported by the server to anywhere the window was never sent is
-  // the player's while a mouse button is held (a drag under way), or with
-  // the pointer on its caption bar (a drag just ended: the point grabbed
-  // stays under the pointer, and some managers report the move only then).
-  // Anything else while it settles is the manager's.
-  void reported(QPoint client) {
-    if (client == last_ || !settling()) return;
-    if (std::find(sent_.begin(), sent_.end(), client) != sent_.end()) return;
-    const QMargins m = margins(top_);
-    const QRect caption(client - QPoint(m.left(), m.top()),
-                        QSize(top_.width() + m.left() + m.right(), m.top()));
-    // A pointer that has not moved since the window was shown dragged
-    // nothing: it is on the caption bar by chance.
-    const QPoint pointer = QCursor::pos(top_.screen());
-    if (pointer_button_held() ||
-        (m.top() > 0 && pointer != pointer_at_show_ && caption.contains(pointer)))
-      released_ = true;
-  }
-
-  void recentre() {
-    if (!top_.isVisible()) return;
-    Key now = key();
-    if (!settling()) now.owner = centred_.owner;  // settled: the owner's moves are its own
-    const bool astray = settling() && top_.geometry().topLeft() != client_at(now);
-    if (now == centred_ && !astray) return;
-    send(now);
-  }
-
-  void send(const Key& now) {
-    centred_ = now;
-    const QPoint at = client_at(now);
-    last_ = at;
-    if (std::find(sent_.begin(), sent_.end(), at) == sent_.end()) sent_.push_back(at);
-    move_frame_to(top_, centred(top_, now.outer, owner_));
-  }
-
-  QWidget& top_;
-  QPointer<const QWidget> owner_;
-  QElapsedTimer shown_;
-  QPoint pointer_at_show_;
-  bool watching_ = false;
-  bool released_ = false;
-  std::vector<QPoint> sent_;  // client positions asked for since it was shown
-  QPoint last_;               // the last of them
-  Key centred_;
-};
-
-}  // namespace
-
+// The frame rectangle of a top-level widget as the platform reports it now
+// (the client area alone while no frame is reported).
 QRect frame_rect(const QWidget& top) {
   const QWindow* handle = top.windowHandle();
   if (!handle || !top.isVisible()) return top.geometry();
@@ -169,6 +27,236 @@ QRect frame_rect(const QWidget& top) {
   // shown, which is none under an X manager; the window's is current.
   return handle->frameGeometry();
 }
+
+QMargins margins(const QWidget& top) {
+  const QWindow* handle = top.windowHandle();
+  return handle && top.isVisible() ? handle->frameMargins() : QMargins();
+}
+
+// Moves a shown top-level widget so that its frame's top-left corner is at
+// `at`.
+void move_frame_to(QWidget& top, QPoint at) {
+  // QWidget::move() on a shown window goes by the frame Qt saw at show time
+  // and leaves a window that has since been framed where it is: place the
+  // client area inside the frame the platform reports now.
+  const QMargins m = margins(top);
+  const QPoint client = at + QPoint(m.left(), m.top());
+  if (top.geometry().topLeft() != client) top.setGeometry(QRect(client, top.size()));
+}
+
+// The frame round the owner's client area. None with no owner on screen.
+QMargins owner_frame(const QWidget* owner) {
+  if (!owner || !owner->isVisible()) return {};
+  const QRect outer = frame_rect(*owner), client = owner->geometry();
+  return {client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+          outer.bottom() - client.bottom()};
+}
+
+// The last frame the platform put round one of the program's windows.
+QMargins& last_frame() {
+  static QMargins frame;
+  return frame;
+}
+
+// The frame a window not yet framed will most likely get: the one the
+// platform knows of already (offscreen), or its owner's, as one manager
+// frames both, or, with the owner not yet framed itself (a box the board
+// opens as it loads), the last one seen.
+QMargins likely_frame(const QWidget& top, const QWidget* owner) {
+  const QWindow* handle = top.windowHandle();
+  if (const QMargins known = handle ? handle->frameMargins() : QMargins(); !known.isNull())
+    return known;
+  const QMargins owners = owner_frame(owner);
+  return owners.isNull() ? last_frame() : owners;
+}
+
+// Keeps one window centred on its owner (the screen with none), in three
+// states:
+//
+//   unshown   Placed by the outer size it will most likely have once framed,
+//             so that the manager maps it where it goes; placed again if it
+//             grows while being shown, as a box grows to its text.
+//   settling  From the program's showing it, for settle_ms at the most. The
+//             manager frames it, and the owner may itself be placed again
+//             once framed: each change of its frame, its size or its owner's
+//             frame centres it again. Each is an event (the frame's through
+//             frame_changed_event), so nothing here waits on how soon the
+//             manager answers. A manager's answer to an earlier request may
+//             overtake a later one, and a busy one may place a window by
+//             where it was mapped: reported anywhere but where it goes, the
+//             window is sent there again, unless the player dragged it.
+//   settled   Where the player dragged it, or once settle_ms are over: only a
+//             change of its own frame or size centres it again.
+class Centring : public QObject {
+ public:
+  Centring(QWidget& top, const QWidget* owner, FrameFits fits)
+      : QObject(&top), top_(top), fits_(fits) {
+    watch_frames();
+    top.installEventFilter(this);
+    set_owner(owner);
+    settle_.setSingleShot(true);
+    settle_.setInterval(settle_ms);
+    connect(&settle_, &QTimer::timeout, this, [this] { state_ = State::settled; });
+  }
+
+  static Centring* of(const QWidget& top) {
+    for (QObject* o : top.children())
+      if (auto* c = dynamic_cast<Centring*>(o)) return c;
+    return nullptr;
+  }
+
+  void set_owner(const QWidget* owner) {
+    if (owner == owner_) return;
+    owner_ = owner;
+    // Only watched: the owner's moves are reported to it alone.
+    if (owner) const_cast<QWidget*>(owner)->installEventFilter(this);
+  }
+
+  // Not yet mapped: by the outer size it will most likely have. A window
+  // whose client area gives way to its frame is its outer size until the
+  // frame is known. Until its native window is made, Qt asks the manager to
+  // put the frame where the window is placed; after, the client area.
+  void place_unmapped() {
+    const QWindow* handle = top_.windowHandle();
+    const bool known = handle && !handle->frameMargins().isNull();
+    const QMargins likely = likely_frame(top_, owner_);
+    const bool grows = fits_ == FrameFits::around || known;
+    const QSize outer = grows ? top_.size().grownBy(likely) : top_.size();
+    const QPoint at = centred(top_, outer, owner_);
+    if (!top_.testAttribute(Qt::WA_WState_Created)) {
+      top_.move(at);
+      frame_asked_at_ = at;
+    } else if (frame_asked_at_ != at) {
+      const QPoint client = at + QPoint(likely.left(), likely.top());
+      if (top_.geometry().topLeft() != client) top_.setGeometry(QRect(client, top_.size()));
+      frame_asked_at_.reset();
+    }
+    remember(top_.geometry().topLeft());
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    const QEvent::Type type = e->type();
+    const bool framed_or_resized = type == QEvent::Resize || type == frame_changed_event();
+    if (watched == &top_) {
+      // By the program, not minimized by the manager or back from it.
+      if (type == QEvent::Show && !e->spontaneous()) shown();
+      if (type == QEvent::Hide && !e->spontaneous()) hidden();
+      if (type == QEvent::Resize && state_ == State::settling && !mapped()) place_unmapped();
+      if (type == QEvent::Move && e->spontaneous()) reported(top_.geometry().topLeft());
+      if (type == QEvent::Show || type == QEvent::Move || framed_or_resized) later();
+    } else if (watched == top_.windowHandle()) {
+      // The window's own geometry as the server reports it, which the widget
+      // hears of only where its own belief changes with it.
+      if (type == QEvent::Move || type == QEvent::Resize) later();
+    } else if (watched == owner_ && state_ == State::settling) {
+      if (type == QEvent::Move || framed_or_resized) later();
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  enum class State { unshown, settling, settled };
+
+  // The longest a window is followed after showing: the owner's moves and
+  // the manager's late answers on a loaded machine.
+  static constexpr int settle_ms = 20000;
+
+  // What a window is centred by: a change of any of it centres it again.
+  struct Key {
+    QMargins margins{-1, -1, -1, -1};
+    QSize outer;
+    QRect owner;  // the owner's frame while it settles
+    bool operator==(const Key&) const = default;
+  };
+
+  bool mapped() const {
+    const QWindow* handle = top_.windowHandle();
+    return handle && handle->isVisible();
+  }
+
+  void shown() {
+    if (QWindow* handle = top_.windowHandle()) handle->installEventFilter(this);  // once only
+    state_ = State::settling;
+    settle_.start();
+    pointer_at_show_ = QCursor::pos(top_.screen());
+    centred_ = Key{};
+    sent_.clear();
+    place_unmapped();
+  }
+
+  void hidden() {
+    state_ = State::unshown;
+    settle_.stop();
+  }
+
+  // Not from inside the event: Qt takes in a frame or a place after it.
+  void later() {
+    QTimer::singleShot(0, this, [this] { recentre(); });
+  }
+
+  Key key() const {
+    const bool settling = state_ == State::settling && owner_ && owner_->isVisible();
+    return {margins(top_), frame_rect(top_).size(), settling ? frame_rect(*owner_) : QRect()};
+  }
+
+  QPoint client_at(const Key& k) const {
+    const QMargins m = margins(top_);
+    return centred(top_, k.outer, owner_) + QPoint(m.left(), m.top());
+  }
+
+  void recentre() {
+    if (state_ == State::unshown || !top_.isVisible()) return;
+    Key now = key();
+    if (state_ == State::settled) now.owner = centred_.owner;  // the owner's moves are its own
+    const bool astray = state_ == State::settling && top_.geometry().topLeft() != client_at(now);
+    if (!now.margins.isNull()) last_frame() = now.margins;
+    if (now == centred_ && !astray) return;
+    centred_ = now;
+    remember(client_at(now));
+    move_frame_to(top_, centred(top_, now.outer, owner_));
+  }
+
+  // Every client position asked for since the window was shown, the place it
+  // was mapped at first: a busy manager may answer with any of them late.
+  void remember(QPoint client) {
+    if (std::find(sent_.begin(), sent_.end(), client) == sent_.end()) sent_.push_back(client);
+  }
+
+  // A move reported by the server to anywhere the window was never sent, while
+  // it settles, is the manager's, and is undone, or the player's, and stays.
+  void reported(QPoint client) {
+    if (state_ != State::settling) return;
+    if (std::find(sent_.begin(), sent_.end(), client) != sent_.end()) return;
+    if (dragged(client)) state_ = State::settled;
+  }
+
+  // The player drags a window while a mouse button is held, or has just
+  // dragged it with the pointer left on its caption bar: the point grabbed
+  // stays under the pointer, and some managers report the move only at the
+  // release. A pointer that has not moved since the window was shown dragged
+  // nothing: it is on the caption bar by chance.
+  bool dragged(QPoint client) const {
+    if (pointer_button_held()) return true;
+    const QMargins m = margins(top_);
+    const QRect caption(client - QPoint(m.left(), m.top()),
+                        QSize(top_.width() + m.left() + m.right(), m.top()));
+    const QPoint pointer = QCursor::pos(top_.screen());
+    return m.top() > 0 && pointer != pointer_at_show_ && caption.contains(pointer);
+  }
+
+  QWidget& top_;
+  const FrameFits fits_;
+  QPointer<const QWidget> owner_;
+  State state_ = State::unshown;
+  QTimer settle_;
+  QPoint pointer_at_show_;
+  std::vector<QPoint> sent_;
+  Key centred_;
+  std::optional<QPoint> frame_asked_at_;  // before the native window was made
+};
+
+}  // namespace
 
 QPoint centred(const QWidget& top, QSize outer, const QWidget* owner) {
   const bool on_owner = owner && owner->isVisible();
@@ -188,27 +276,13 @@ QPoint centred(const QWidget& top, QSize outer, const QWidget* owner) {
   return at;
 }
 
-void move_frame_to(QWidget& top, QPoint at) {
-  if (!top.isVisible()) {
-    top.move(at);
-    return;
-  }
-  // QWidget::move() on a shown window goes by the frame Qt saw at show time
-  // and leaves a window that has since been framed where it is: place the
-  // client area inside the frame the platform reports now.
-  const QMargins m = margins(top);
-  const QPoint client = at + QPoint(m.left(), m.top());
-  if (top.geometry().topLeft() != client) top.setGeometry(QRect(client, top.size()));
-}
-
-void keep_centred(QWidget& top, const QWidget* owner) { new Centring(top, owner); }
-
-void recentre_boxes_on(const QWidget& owner) {
-  for (QWidget* child : owner.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (!child->isWindow()) continue;
-    for (QObject* o : child->children())
-      if (auto* c = dynamic_cast<Centring*>(o)) c->recentre_now();
-  }
+void keep_centred(QWidget& top, const QWidget* owner, FrameFits fits) {
+  Centring* c = Centring::of(top);
+  if (c)
+    c->set_owner(owner);
+  else
+    c = new Centring(top, owner, fits);
+  c->place_unmapped();
 }
 
 }  // namespace qtk

@@ -274,20 +274,9 @@ QSize Window::reported_frame() const {
 void Window::fit_frame() {
   const QSize frame = reported_frame();
   if (frame == frame_ || frame.width() < 0 || frame.height() < 0) return;
-  const bool first = !framed_;
   frame_ = frame;
   framed_ = true;
   apply_size();
-  if (!first) return;
-  place(placed_on_);  // centred by its outer size, now that it is known
-  recentre_boxes_on(*widget_);
-}
-
-// Centred by the outer size it has: the frame the platform reports and the
-// client area inside it, which the controls may have made larger.
-void Window::place(const QWidget* owner) {
-  const QWidget* on = design_.start == tk::StartPos::owner_centre ? owner : nullptr;
-  move_frame_to(*widget_, centred(*widget_, widget_->size() + frame_, on));
 }
 
 void Window::show(bool modal, tk::Window* owner) {
@@ -307,7 +296,8 @@ void Window::show(bool modal, tk::Window* owner) {
   // window is made where it goes: a move after that is one more configure
   // for the server and for Qt to follow up with questions of its own.
   placed_on_ = o ? o->widget_.get() : nullptr;
-  place(placed_on_);
+  keep_centred(*widget_, design_.start == tk::StartPos::owner_centre ? placed_on_ : nullptr,
+               FrameFits::within);
   const bool made_now = !widget_->testAttribute(Qt::WA_WState_Created);
   // Qt makes a dialog with no transient parent transient for its hidden
   // client leader; mutter calls that invalid at every map and then puts the
@@ -320,10 +310,6 @@ void Window::show(bool modal, tk::Window* owner) {
   // window managers keep it above the owner and off the taskbar.
   if (QWindow* handle = widget_->windowHandle())
     handle->setTransientParent(modal && o ? o->widget_->windowHandle() : nullptr);
-  if (!centring_) {
-    centring_ = true;
-    keep_centred(*widget_, design_.start == tk::StartPos::owner_centre ? placed_on_ : nullptr);
-  }
   // Rendered before the paint that follows the mapping is due to start.
   first_frame_on_map(*widget_);
   background_pending_ = true;

@@ -98,7 +98,6 @@ class Window : public tk::Window, public HasCanvas {
 
  private:
   void apply_size();
-  void place(const QWidget* owner);
   QSize least_client() const;
   QSize reported_frame() const;
 
@@ -108,7 +107,6 @@ class Window : public tk::Window, public HasCanvas {
   QSize frame_{0, 0};
   bool framed_ = false;              // a frame was reported since the window was shown
   bool background_pending_ = false;  // the server fills the window until its first paint
-  bool centring_ = false;            // kept centred from its first showing on
   // The client area the outer size and the frame give: the widget's fixed
   // size and the retained image's, whatever size the widget is pushed to.
   QSize client_{1, 1};
