@@ -839,7 +839,7 @@ Managed resting(Player& p, const Managed& w) {
 Managed drag(Player& p, const Managed& w, const std::string& label, int dx, int dy) {
   const Managed before = p.now(w);
   p.x().drag(before, dx, dy);
-  pause_ms(3500);  // longer than the program watches a new window's place
+  pause_ms(3500);  // time for a re-centring that ignored the drag to show
   const Managed after = resting(p, w);
   const int mx = after.outer_x() - before.outer_x(), my = after.outer_y() - before.outer_y();
   p.report().add("moved", label, std::abs(mx - dx) <= 2 && std::abs(my - dy) <= 2,
