@@ -14,7 +14,8 @@ JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Debian packages: build tools, Qt, the fonts the game asks for, what the
-# tests of the real program drive it with (the window managers they start:
+# tests of the real program drive it with (Xorg's dummy screen, whose one
+# monitor can be turned off; the window managers they start:
 # openbox, metacity, and GNOME's, KDE's with its Breeze frames, Xfce's and i3;
 # the Wayland compositors weston, sway and KWin, and the keys, mouse, window
 # lists and screenshots the tests take under them; the screen reader bus they
@@ -26,7 +27,8 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgtest-dev libx11-dev libxtst-dev \
   libfontconfig-dev libxdamage-dev \
   fonts-ipafont-gothic fonts-liberation fonts-dejavu-core \
-  xvfb xauth xdotool x11-apps x11-utils imagemagick openbox metacity weston sway grim wtype \
+  xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy \
+  imagemagick openbox metacity weston sway grim wtype \
   libwayland-dev libwayland-bin \
   mutter kwin-x11 breeze xfwm4 i3-wm kwin-wayland plasma-wayland-protocols libglib2.0-bin python3-dbus \
   python3 desktop-file-utils appstream dpkg-dev file lintian groff-base man-db binutils clang-format \

@@ -12,6 +12,14 @@
 namespace qtk {
 
 bool MessageBoxWidget::event(QEvent* e) {
+  // With no monitor on, the screen Qt stands in has no area, and Qt sizes
+  // the box to it at each new layout: to nothing, which is never mapped, and
+  // the game would wait for ever on a box no one can see. The box keeps its
+  // lines whole instead, until a monitor comes on.
+  if (e->type() == QEvent::LayoutRequest && no_room()) {
+    keep_lines(width());
+    return QDialog::event(e);
+  }
   const bool done = QMessageBox::event(e);
   if (e->type() == QEvent::LayoutRequest) rewrapped();
   if (e->type() == QEvent::Paint && first_paint_due_) {
@@ -42,8 +50,10 @@ QLabel* MessageBoxWidget::label() const {
   return findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
 }
 
+bool MessageBoxWidget::no_room() const { return screen()->availableGeometry().isEmpty(); }
+
 void MessageBoxWidget::rewrapped() {
-  if (const QLabel* l = label(); l && l->wordWrap()) keep_lines(width());
+  if (const QLabel* l = label(); l && (l->wordWrap() || no_room())) keep_lines(width());
 }
 
 void MessageBoxWidget::keep_lines(int least_width) {
@@ -53,7 +63,7 @@ void MessageBoxWidget::keep_lines(int least_width) {
   layout()->activate();
   const QSize need = layout()->totalMinimumSize();
   const int frame = isVisible() ? frameGeometry().width() - geometry().width() : 0;
-  if (need.width() + frame > screen()->availableGeometry().width()) {
+  if (!no_room() && need.width() + frame > screen()->availableGeometry().width()) {
     l->setWordWrap(true);
     layout()->activate();
   } else {

@@ -26,6 +26,7 @@ class MessageBoxWidget : public QMessageBox {
 
  private:
   QLabel* label() const;
+  bool no_room() const;
   void rewrapped();
   void keep_lines(int least_width);
   bool first_paint_due_ = false;  // the server shows the frame rendered for the map
