@@ -238,7 +238,9 @@ class Centring : public QObject {
   // nothing: it is on the caption bar by chance.
   bool dragged(QPoint client) const {
     if (pointer_button_held()) return true;
-    const QMargins m = margins(top_);
+    // A window dragged as soon as it opened may not know its frame yet.
+    const QMargins known = margins(top_);
+    const QMargins m = known.isNull() ? likely_frame(top_, owner_) : known;
     const QRect caption(client - QPoint(m.left(), m.top()),
                         QSize(top_.width() + m.left() + m.right(), m.top()));
     const QPoint pointer = QCursor::pos(top_.screen());
