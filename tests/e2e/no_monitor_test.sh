@@ -17,26 +17,12 @@ done
 ls /usr/lib/xorg/modules/drivers/dummy_drv.so >/dev/null 2>&1 || { echo "skipped: no dummy driver"; exit 77; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/no_monitor.XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../support/harness.sh"
 fail() {
   echo "FAIL: $*"
   echo "--- windows:"; xwininfo -root -children 2>/dev/null | grep '"' | head -n 12
   echo "--- the program's own lines:"; tail -n 20 "$work/game.log" 2>/dev/null
   exit 1
-}
-wait_for() {
-  local secs=$1; shift
-  local end=$((SECONDS + secs))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.1
-  done
 }
 
 cat >"$work/xorg.conf" <<'EOF'

@@ -24,13 +24,7 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/weston_test.XXXXXX")
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../support/harness.sh"
 fail() {
   echo "FAIL: $*"
   echo "--- last protocol lines:"; grep -E 'set_title|set_window_geometry|error' "$work/client.log" 2>/dev/null | tail -n 12
@@ -41,15 +35,6 @@ fail() {
       echo "--- the screen: $shots/weston_game_failed.png"
   fi
   exit 1
-}
-# until COMMAND holds, at most SECONDS (generous: two busy cores, sanitizers)
-wait_for() {
-  local secs=$1; shift
-  local end=$((SECONDS + secs))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.1
-  done
 }
 alive() { kill -0 "$game" 2>/dev/null; }
 count() { local n; n=$(grep -c -F -- "$1" "$work/client.log" 2>/dev/null); echo "${n:-0}"; }
