@@ -6,10 +6,24 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "toolkit/qt/qt_native_frame.h"
 
 namespace qtk {
+namespace {
+
+// The least length from `logical` up whose device length at `ratio` is whole.
+// Any other is rounded on its way to the server, and the size the server
+// reports back can be a logical pixel off the box's own: the box would be
+// centred by each of the two sizes in turn, and rest a pixel off.
+int whole_in_device(int logical, double ratio) {
+  for (int l = logical; l < logical + 16; ++l)
+    if (const double d = l * ratio; std::abs(d - std::round(d)) < 1e-6) return l;
+  return logical;
+}
+
+}  // namespace
 
 bool MessageBoxWidget::event(QEvent* e) {
   // With no monitor on, the screen Qt stands in has no area, and Qt sizes
@@ -52,8 +66,10 @@ QLabel* MessageBoxWidget::label() const {
 
 bool MessageBoxWidget::no_room() const { return screen()->availableGeometry().isEmpty(); }
 
+// Also where Qt left the lines whole: its size need not be whole in device
+// pixels.
 void MessageBoxWidget::rewrapped() {
-  if (const QLabel* l = label(); l && (l->wordWrap() || no_room())) keep_lines(width());
+  if (label()) keep_lines(width());
 }
 
 void MessageBoxWidget::keep_lines(int least_width) {
@@ -67,7 +83,9 @@ void MessageBoxWidget::keep_lines(int least_width) {
     l->setWordWrap(true);
     layout()->activate();
   } else {
-    setFixedSize(std::max(least_width, need.width()), need.height());
+    const double ratio = devicePixelRatioF();
+    setFixedSize(whole_in_device(std::max(least_width, need.width()), ratio),
+                 whole_in_device(need.height(), ratio));
   }
   // Each change of the wrap asks for a new layout, and a new layout has Qt
   // size the box again: without this the two would take turns for ever.

@@ -11,7 +11,8 @@ namespace qtk {
 
 // Undoes Qt's wrap each time Qt sizes the box, when shown and when its layout
 // is redone, unless its lines are wider than the screen: then Qt's wrap keeps
-// them in sight.
+// them in sight. Its size is kept a whole number of device pixels, so that
+// the server reports back the size the box has.
 class MessageBoxWidget : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;

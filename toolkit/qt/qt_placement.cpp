@@ -182,6 +182,7 @@ class Centring : public QObject {
     pointer_at_show_ = QCursor::pos(top_.screen());
     centred_ = Key{};
     sent_.clear();
+    dragged_to_.reset();
     place_unmapped();
   }
 
@@ -213,6 +214,7 @@ class Centring : public QObject {
     if (!now.margins.isNull()) last_frame() = now.margins;
     if (now == centred_ && !astray) return;
     centred_ = now;
+    dragged_to_.reset();
     remember(client_at(now));
     move_frame_to(top_, centred(top_, now.outer, owner_));
   }
@@ -225,26 +227,38 @@ class Centring : public QObject {
 
   // A move reported by the server to anywhere the window was never sent, while
   // it settles, is the manager's, and is undone, or the player's, and stays.
+  // A busy manager may carry out a move the program asked for while the
+  // player dragged the window only after the drag: the window goes back to
+  // where the player put it.
   void reported(QPoint client) {
+    const bool sent = std::find(sent_.begin(), sent_.end(), client) != sent_.end();
+    if (state_ == State::settled && dragged_to_ && sent && client != *dragged_to_) {
+      top_.setGeometry(QRect(*dragged_to_, top_.size()));
+      return;
+    }
+    if (sent) return;
+    if (state_ == State::settled && dragged_to_) dragged_to_ = client;  // dragged again
     if (state_ != State::settling) return;
-    if (std::find(sent_.begin(), sent_.end(), client) != sent_.end()) return;
-    if (dragged(client)) state_ = State::settled;
+    if (dragged(client)) {
+      state_ = State::settled;
+      dragged_to_ = client;
+    }
   }
 
   // The player drags a window while a mouse button is held, or has just
-  // dragged it with the pointer left on its caption bar: the point grabbed
-  // stays under the pointer, and some managers report the move only at the
-  // release. A pointer that has not moved since the window was shown dragged
-  // nothing: it is on the caption bar by chance.
+  // dragged it with the pointer left on it: the point grabbed stays under
+  // the pointer, and some managers report the move only at the release, a
+  // busy one each step of the drag only once the pointer has gone further.
+  // A pointer that has not moved since the window was shown dragged nothing:
+  // it is on the window by chance.
   bool dragged(QPoint client) const {
     if (pointer_button_held()) return true;
     // A window dragged as soon as it opened may not know its frame yet.
     const QMargins known = margins(top_);
     const QMargins m = known.isNull() ? likely_frame(top_, owner_) : known;
-    const QRect caption(client - QPoint(m.left(), m.top()),
-                        QSize(top_.width() + m.left() + m.right(), m.top()));
+    const QRect outer = QRect(client, top_.size()).marginsAdded(m);
     const QPoint pointer = QCursor::pos(top_.screen());
-    return m.top() > 0 && pointer != pointer_at_show_ && caption.contains(pointer);
+    return m.top() > 0 && pointer != pointer_at_show_ && outer.contains(pointer);
   }
 
   QWidget& top_;
@@ -256,6 +270,7 @@ class Centring : public QObject {
   std::vector<QPoint> sent_;
   Key centred_;
   std::optional<QPoint> frame_asked_at_;  // before the native window was made
+  std::optional<QPoint> dragged_to_;      // the client area where the player left it
 };
 
 }  // namespace
