@@ -336,6 +336,11 @@ void idle(const Settings& s, const Programs& prog, bench::Table& t) {
   const auto bare = start_child({prog.bare, "--blink"}, "", on_display(for_bare));
   bench::wait_for_look(gx, bench::title_look(), *game, 20);
   bench::wait_for_look(bx, bench::bare_look(), *bare, 20);
+  // Xvfb draws the pointer itself and starts it at the middle of the screen,
+  // where the title opens over it and the bare window, at the top left, does
+  // not: every blink under it then costs that server the pointer taken off
+  // and drawn again. Away from both windows, each server does only the blink.
+  for (XDisplay* x : {&gx, &bx}) x->pointer_to(bench::Xvfb::width - 1, bench::Xvfb::height - 1);
   sleep_s(2);  // past start-up work that finishes after the first paint
   // Client and X server apart, and the sum the goal is on.
   struct Cpu {
@@ -368,7 +373,8 @@ void idle(const Settings& s, const Programs& prog, bench::Table& t) {
               bench::with_unit(bench::mean(g.both), "ms/min"),
               bench::with_unit(bench::mean(b.both), "ms/min"), bench::ratio_t_interval(r), 1.00,
               std::to_string(s.idle_windows) + " windows of " + whole(s.idle_seconds) +
-                  " s side by side; baseline blinks its label every 500 ms; client + X server: " +
+                  " s side by side, the pointer off both; baseline blinks its label every 500 ms; "
+                  "client + X server: " +
                   apart(g) + " against " + apart(b) + " ms/min");
 }
 
