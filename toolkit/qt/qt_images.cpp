@@ -32,7 +32,7 @@ class PixelArtIcon : public QIconEngine {
     const QImage base = image.format() == QImage::Format_Indexed8
                             ? image
                             : image.convertToFormat(QImage::Format_ARGB32);
-    for (const int times : {1, 2, 4, 8})
+    for (const int times : icon_multiples())
       sizes_.push_back(QPixmap::fromImage(repeated(base, times), Qt::NoFormatConversion));
   }
 
@@ -93,6 +93,11 @@ class PixelArtIcon : public QIconEngine {
 };
 
 }  // namespace
+
+const std::vector<int>& icon_multiples() {
+  static const std::vector<int> times{1, 2, 4, 8};
+  return times;
+}
 
 QImage named_image(const std::string& name) {
   if (name.empty()) return {};

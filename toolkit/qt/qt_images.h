@@ -5,10 +5,14 @@
 #include <QIcon>
 #include <QImage>
 #include <string>
+#include <vector>
 
 namespace qtk {
 
 QImage named_image(const std::string& name);
+
+// The whole multiples of its size a window icon is offered at, smallest first.
+const std::vector<int>& icon_multiples();
 
 // A named image as a window icon, offered at 1, 2, 4 and 8 times its size,
 // each pixel repeated, as the installed hicolor icons are: a taskbar or a

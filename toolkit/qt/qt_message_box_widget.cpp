@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_native_frame.h"
 
 namespace qtk {
@@ -37,6 +38,7 @@ void MessageBoxWidget::showEvent(QShowEvent* e) {
   rewrapped();
   // Showing happens at the next return to the event loop: the box is whole
   // in its first frame, not blank until its first paint.
+  give_window_icon(*this);
   first_frame_on_map(*this);
   first_paint_due_ = true;
 }

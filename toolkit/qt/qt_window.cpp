@@ -311,6 +311,7 @@ void Window::show(bool modal, tk::Window* owner) {
   // window managers keep it above the owner and off the taskbar.
   if (QWindow* handle = widget_->windowHandle())
     handle->setTransientParent(modal && o ? o->widget_->windowHandle() : nullptr);
+  give_window_icon(*widget_);
   // Rendered before the paint that follows the mapping is due to start.
   first_frame_on_map(*widget_);
   background_pending_ = true;
