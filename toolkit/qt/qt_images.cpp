@@ -5,10 +5,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
 
+#include "icon_pixels.h"
 #include "toolkit/qt/qt_text.h"
 
 namespace qtk {
@@ -99,8 +101,24 @@ const std::vector<int>& icon_multiples() {
   return times;
 }
 
+namespace {
+
+// The window icon, compiled in: a palette image, as the file is.
+QImage drawn_icon() {
+  QImage image(icon_pixels::width, icon_pixels::height, QImage::Format_Indexed8);
+  image.setColorTable(
+      QList<QRgb>(std::begin(icon_pixels::colours), std::end(icon_pixels::colours)));
+  for (int y = 0; y < image.height(); ++y)
+    std::copy_n(icon_pixels::indices + y * icon_pixels::width, icon_pixels::width,
+                image.scanLine(y));
+  return image;
+}
+
+}  // namespace
+
 QImage named_image(const std::string& name) {
   if (name.empty()) return {};
+  if (name == "icon") return drawn_icon();
   // Named as PNG, read as PNG: left to guess, the reader loads every image
   // format plugin (SVG and JPEG libraries among them) to ask each whether it
   // reads PNG, which cost the start-up a millisecond and the process memory.

@@ -1,5 +1,7 @@
-// The program's own images ("icon", "heroine", "boss"), compiled in as Qt
-// resources. A missing one is a null image, which draws nothing.
+// The program's own images ("icon", "heroine", "boss"): the pictures compiled
+// in as Qt resources, the icon as arrays drawn by assets/draw_images.py, so
+// that no PNG decoder is read in for it. A missing one is a null image, which
+// draws nothing.
 #pragma once
 
 #include <QIcon>
