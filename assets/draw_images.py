@@ -4,6 +4,7 @@
     python3 assets/draw_images.py            # writes icon.png, heroine.png, boss.png here
     python3 assets/draw_images.py --preview /tmp/look   # also 8x enlarged copies there
     python3 assets/draw_images.py --icon 48 OUT.png     # only the icon, 48 x 48 pixels
+    python3 assets/draw_images.py --icon-source OUT.h   # the 32 px icon as C++ arrays
 
 Standard library only. The portraits are 24-bit RGB; the icon is a 16-colour
 palette image whose first entry is transparent. The icon is drawn pixel by
@@ -365,6 +366,29 @@ def icon_png(size):
     raise SystemExit(f"no icon for {size} px: draw one, or pick a multiple of 32")
 
 
+def icon_source():
+    """The 32 px icon as a C++ header: its palette as 0xAARRGGBB, as Qt's colour
+    tables hold it, and one palette index a pixel, row by row. The program
+    takes its window icon from here rather than decoding the PNG."""
+    keys = list(ICON_PALETTE)
+    colours = []
+    for k in keys:
+        c = ICON_PALETTE[k]
+        colours.append(0 if c is None else 0xFF000000 | (c[0] << 16) | (c[1] << 8) | c[2])
+    indices = [keys.index(ch) for row in grid(ICON) for ch in row]
+    lines = ["// Drawn by assets/draw_images.py --icon-source: the window icon, 32 x 32.",
+             "#pragma once", "", "#include <cstdint>", "", "namespace icon_pixels {", "",
+             "constexpr int width = 32, height = 32;",
+             "constexpr std::uint32_t colours[] = {"]
+    lines += ["    " + ", ".join(f"0x{c:08x}u" for c in colours[i:i + 4]) + ","
+              for i in range(0, len(colours), 4)]
+    lines += ["};", "constexpr std::uint8_t indices[] = {"]
+    lines += ["    " + ", ".join(str(v) for v in indices[i:i + 32]) + ","
+              for i in range(0, len(indices), 32)]
+    lines += ["};", "", "}  // namespace icon_pixels", ""]
+    return "\n".join(lines)
+
+
 def enlarged(art, palette, scale=8, matte=(255, 255, 255), size=32):
     rows = []
     for row in grid(art, size):
@@ -381,6 +405,10 @@ PICTURES = {
 
 
 def main(argv):
+    if "--icon-source" in argv:
+        with open(argv[argv.index("--icon-source") + 1], "w") as f:
+            f.write(icon_source())
+        return
     if "--icon" in argv:
         at = argv.index("--icon")
         size, out = int(argv[at + 1]), argv[at + 2]

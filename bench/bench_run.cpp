@@ -52,8 +52,8 @@ namespace wm = window_map;
 
 struct Settings {
   int startup_rounds = 100;  // of each program, alternated
-  int idle_windows = 5;
-  double idle_seconds = 60;
+  int idle_windows = 10;
+  double idle_seconds = 30;
   int ticks = 120;
   int presses = 1000;  // a 99th percentile from ten, not two
   int memory_rounds = 3;
@@ -329,35 +329,66 @@ void frames(const Programs& prog, const TempDir& tmp, bench::Table& t) {
 
 // ---- idle CPU ---------------------------------------------------------------------
 
-void idle(const Settings& s, const Programs& prog, bench::Table& t) {
+// Client and X server CPU, in ms, of one program and the server it draws on.
+struct IdleCpu {
+  double client, server;
+};
+
+// One window of idle CPU for each program, side by side on a server of its
+// own, both started afresh for it.
+std::pair<IdleCpu, IdleCpu> idle_window(const Settings& s, const Programs& prog, bool game_first) {
   const bench::Xvfb for_game, for_bare;
   XDisplay gx(for_game.display()), bx(for_bare.display());
-  const auto game = start_child({prog.game}, "", on_display(for_game));
-  const auto bare = start_child({prog.bare, "--blink"}, "", on_display(for_bare));
+  std::unique_ptr<Child> game, bare;
+  const auto start_game = [&] { game = start_child({prog.game}, "", on_display(for_game)); };
+  const auto start_bare = [&] {
+    bare = start_child({prog.bare, "--blink"}, "", on_display(for_bare));
+  };
+  if (game_first) start_game();
+  start_bare();
+  if (!game_first) start_game();
   bench::wait_for_look(gx, bench::title_look(), *game, 20);
   bench::wait_for_look(bx, bench::bare_look(), *bare, 20);
+  // Xvfb draws the pointer itself and starts it at the middle of the screen,
+  // where the title opens over it and the bare window, at the top left, does
+  // not: every blink under it then costs that server the pointer taken off
+  // and drawn again. Away from both windows, each server does only the blink.
+  for (XDisplay* x : {&gx, &bx}) x->pointer_to(bench::Xvfb::width - 1, bench::Xvfb::height - 1);
   sleep_s(2);  // past start-up work that finishes after the first paint
-  // Client and X server apart, and the sum the goal is on.
+  const auto now = [](const Child& client, const bench::Xvfb& x) {
+    return IdleCpu{bench::live_cpu_ms(client), bench::live_cpu_ms(x.process())};
+  };
+  const IdleCpu g0 = now(*game, for_game), b0 = now(*bare, for_bare);
+  const auto started = Clock::now();
+  sleep_s(s.idle_seconds);
+  const double per_minute = 60 / seconds_since(started);
+  const IdleCpu g1 = now(*game, for_game), b1 = now(*bare, for_bare);
+  if (game->poll() || bare->poll()) throw std::runtime_error("a program ended while idle");
+  const auto rate = [per_minute](IdleCpu from, IdleCpu until) {
+    return IdleCpu{(until.client - from.client) * per_minute,
+                   (until.server - from.server) * per_minute};
+  };
+  return {rate(g0, g1), rate(b0, b1)};
+}
+
+void idle(const Settings& s, const Programs& prog, bench::Table& t) {
+  // Each window has fresh servers and programs: how the machine runs one
+  // process moved its idle CPU by a sixth against another's in the same
+  // minute, and stayed with the process for its life, so that one pair kept
+  // for every window gave ratios from 0.85 to 1.22 from run to run, each
+  // with an interval that knew nothing of it.
   struct Cpu {
     std::vector<double> client, server, both;
+    void add(IdleCpu c) {
+      client.push_back(c.client);
+      server.push_back(c.server);
+      both.push_back(c.client + c.server);
+    }
   } g, b;
-  const auto now = [](const Child& client, const bench::Xvfb& x) {
-    return std::pair{bench::live_cpu_ms(client), bench::live_cpu_ms(x.process())};
-  };
   for (int w = 0; w < s.idle_windows; ++w) {
-    const auto g0 = now(*game, for_game), b0 = now(*bare, for_bare);
-    const auto start = Clock::now();
-    sleep_s(s.idle_seconds);
-    const double per_minute = 60 / seconds_since(start);
-    const auto add = [per_minute](Cpu& to, std::pair<double, double> from,
-                                  std::pair<double, double> until) {
-      to.client.push_back((until.first - from.first) * per_minute);
-      to.server.push_back((until.second - from.second) * per_minute);
-      to.both.push_back(to.client.back() + to.server.back());
-    };
-    add(g, g0, now(*game, for_game));
-    add(b, b0, now(*bare, for_bare));
-    if (game->poll() || bare->poll()) throw std::runtime_error("a program ended while idle");
+    const auto [game, bare] = idle_window(s, prog, w % 2 == 0);
+    g.add(game);
+    b.add(bare);
   }
   std::vector<double> r;
   for (std::size_t i = 0; i < g.both.size(); ++i) r.push_back(g.both[i] / b.both[i]);
@@ -368,7 +399,8 @@ void idle(const Settings& s, const Programs& prog, bench::Table& t) {
               bench::with_unit(bench::mean(g.both), "ms/min"),
               bench::with_unit(bench::mean(b.both), "ms/min"), bench::ratio_t_interval(r), 1.00,
               std::to_string(s.idle_windows) + " windows of " + whole(s.idle_seconds) +
-                  " s side by side; baseline blinks its label every 500 ms; client + X server: " +
+                  " s side by side, each with fresh programs and servers, the pointer off both; "
+                  "baseline blinks its label every 500 ms; client + X server: " +
                   apart(g) + " against " + apart(b) + " ms/min");
 }
 

@@ -54,7 +54,9 @@ std::pair<std::unique_ptr<Child>, std::string> start_reporting(const std::vector
 
 Xvfb::Xvfb() {
   auto [child, number] = start_reporting(
-      {"Xvfb", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-displayfd"}, "", 10);
+      {"Xvfb", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
+       "-nolisten", "tcp", "-displayfd"},
+      "", 10);
   // Xvfb takes the descriptor as the next argument, not glued to the flag.
   if (number.empty()) throw std::runtime_error("Xvfb did not report a display within 10 s");
   process_ = std::move(child);

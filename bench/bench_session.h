@@ -15,6 +15,8 @@ namespace bench {
 
 class Xvfb {
  public:
+  static constexpr int width = 1280, height = 1024;  // its screen's
+
   Xvfb();  // throws std::runtime_error when the server does not come up
   const std::string& display() const { return display_; }
   const Child& process() const { return *process_; }

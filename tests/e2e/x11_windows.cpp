@@ -17,9 +17,18 @@
 //   keyboard          with no manager, a game from the start box to the title
 //                     window again with keys only: Return on each focused
 //                     button, Alt+C after the paint rule's box
+//   icon              with no manager, the title window and the start box
+//                     each carry the icon file's pixels in _NET_WM_ICON at 1,
+//                     2, 4 and 8 times its size, in that order, each repeated
 //
 // Exit status 0 when the scenario passed, 1 when it failed (the windows on
 // screen are then saved to SHOTS_DIR), 77 when Xvfb or openbox is missing.
+
+// Qt before Xlib, whose macros (Status, CursorShape) clash with its names.
+// clang-format off
+#include <QImage>
+#include <QString>
+// clang-format on
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -507,16 +516,52 @@ void raised(const std::string& game, double scale, const std::string&) {
   });
 }
 
+// _NET_WM_ICON as the icon file makes it: each size's width and height, then
+// its pixels as 32-bit ARGB, each of the file's repeated k times each way.
+std::vector<unsigned long> icon_property() {
+  const QImage base = QImage(QString::fromUtf8(ICON_FILE)).convertToFormat(QImage::Format_ARGB32);
+  if (base.isNull()) throw Failure(std::string("cannot read ") + ICON_FILE);
+  std::vector<unsigned long> p;
+  for (const int k : {1, 2, 4, 8}) {
+    const int w = base.width() * k, h = base.height() * k;
+    p.insert(p.end(), {static_cast<unsigned long>(w), static_cast<unsigned long>(h)});
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) p.push_back(base.pixel(x / k, y / k));
+  }
+  return p;
+}
+
+void icon(const std::string& game, double scale, const std::string&) {
+  Run run(game, scale, false);
+  const std::vector<unsigned long> expected = icon_property();
+  const auto check = [&](const TopWindow& w, const std::string& what) {
+    std::vector<unsigned long> got;
+    run.wait(what + "'s icon", [&] {
+      got = run.x().cardinals(w.id, run.x().atom("_NET_WM_ICON"), XA_CARDINAL);
+      return !got.empty();
+    });
+    for (unsigned long& v : got) v &= 0xffffffffUL;  // Xlib widens each item to a long
+    const auto differ = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+    if (differ.first != got.end() || differ.second != expected.end())
+      throw Failure(what + "'s _NET_WM_ICON has " + std::to_string(got.size()) +
+                    " items where the icon file makes " + std::to_string(expected.size()) +
+                    "; the first to differ is item " + std::to_string(differ.first - got.begin()));
+  };
+  const TopWindow title = run.wait_for("Pennavel", 400, 300, kFirstWindowTimeout);
+  check(title, "the title window");
+  run.x().click(title, run.device(wm::title_start.x), run.device(wm::title_start.y));
+  check(run.wait_for("最初に"), "the start box");
+}
+
 struct Scenario {
   const char* name;
   void (*run)(const std::string& game, double scale, const std::string& shots);
   bool takes_scale, needs_manager;
 };
-const Scenario kScenarios[] = {{"framed", framed, true, true},
-                               {"resized", resized, true, false},
-                               {"blink", blink, false, false},
-                               {"raised", raised, false, false},
-                               {"keyboard", keyboard, false, false}};
+const Scenario kScenarios[] = {
+    {"framed", framed, true, true},       {"resized", resized, true, false},
+    {"blink", blink, false, false},       {"raised", raised, false, false},
+    {"keyboard", keyboard, false, false}, {"icon", icon, false, false}};
 
 }  // namespace
 
@@ -527,7 +572,7 @@ int main(int argc, char** argv) {
   if (!scenario || argc != (scenario->takes_scale ? 5 : 4)) {
     std::fprintf(stderr,
                  "usage: x11_windows framed|resized SCALE GAME SHOTS_DIR\n"
-                 "       x11_windows blink|raised|keyboard GAME SHOTS_DIR\n");
+                 "       x11_windows blink|raised|keyboard|icon GAME SHOTS_DIR\n");
     return 2;
   }
   const double scale = scenario->takes_scale ? std::atof(argv[2]) : 1.0;

@@ -1019,8 +1019,10 @@ TEST_F(QtBinding, every_image_in_assets_is_compiled_in_and_shown_at_the_top_left
   tk::Window& w = open(slot);
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
-    const QImage image(":/images/" + name + ".png");
-    ASSERT_FALSE(image.isNull()) << "not in the resources";
+    // As the file has it, whether the program took it in as a resource or
+    // as arrays (the icon).
+    const QImage image(QStringLiteral(PENNAVEL_ASSETS "/") + name + ".png");
+    ASSERT_FALSE(image.isNull()) << "the file cannot be read";
     tk::Picture& p = w.add_picture(name.toStdString());
     p.set_border(tk::Border::none);
     p.move(0, 0, image.width() + 4, image.height() + 4);

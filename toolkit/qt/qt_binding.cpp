@@ -15,6 +15,7 @@
 #include "toolkit/qt/qt_fonts.h"
 #include "toolkit/qt/qt_images.h"
 #include "toolkit/qt/qt_message_box.h"
+#include "toolkit/qt/qt_native_frame.h"
 #include "toolkit/qt/qt_window.h"
 #include "toolkit/qt/qt_window_system.h"
 
@@ -57,12 +58,52 @@ void prepare_application(QApplication&) {
   if (on_wayland()) QObject::disconnect(qApp, &QGuiApplication::focusObjectChanged, qApp, nullptr);
 }
 
+namespace {
+
+enum class IconWay { not_yet, ours, qt };
+IconWay icon_way = IconWay::not_yet;
+
+const char* const icon_window_property = "pennavel_icon_window";
+
+bool put_application_icon(QWidget& top_level) {
+  static const QImage image = named_image(tk::WindowDesign{}.icon);
+  if (!put_icon(top_level, image, icon_multiples())) return false;
+  top_level.setProperty(icon_window_property, static_cast<qulonglong>(top_level.winId()));
+  return true;
+}
+
+// Windows with an icon of their own have Qt send it.
+bool takes_application_icon(const QWidget& top_level) {
+  return top_level.isWindow() && top_level.testAttribute(Qt::WA_WState_Created) &&
+         !top_level.testAttribute(Qt::WA_SetWindowIcon);
+}
+
+}  // namespace
+
 void give_application_icon() {
+  if (icon_way != IconWay::not_yet) return;
+  if (x11_connection()) {
+    icon_way = IconWay::ours;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (takes_application_icon(*w) && !put_application_icon(*w)) icon_way = IconWay::qt;
+    if (icon_way == IconWay::ours) return;
+  }
   // Message boxes take the application's icon, and so does every window
   // whose own icon is the same.
+  icon_way = IconWay::qt;
   const QIcon& icon = shared_icon(tk::WindowDesign{}.icon);
   if (!icon.isNull() && QApplication::windowIcon().cacheKey() != icon.cacheKey())
     QApplication::setWindowIcon(icon);
+}
+
+void give_window_icon(QWidget& top_level) {
+  if (icon_way != IconWay::ours || !takes_application_icon(top_level) ||
+      top_level.property(icon_window_property).toULongLong() == top_level.winId())
+    return;
+  if (!put_application_icon(top_level)) {
+    icon_way = IconWay::not_yet;
+    give_application_icon();
+  }
 }
 
 Binding::Binding() : focus_marks_(std::make_unique<FocusMarks>()) {

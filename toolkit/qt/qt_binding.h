@@ -11,6 +11,7 @@
 #include "toolkit/toolkit.h"
 
 class QApplication;
+class QWidget;
 
 namespace qtk {
 
@@ -20,7 +21,13 @@ void prepare_application(QApplication& app);
 // The application's icon, which every window without one of its own shows.
 // Given once the first window's background is on screen: the window system
 // gets every size of it, and that need not hold the first window back.
+// On X11 the binding writes it to each window itself (put_icon); elsewhere
+// Qt is given it.
 void give_application_icon();
+
+// The application's icon to a top-level window made after it was given, on
+// X11 just before the window is first mapped; once for each native window.
+void give_window_icon(QWidget& top_level);
 
 class Binding : public tk::Platform {
  public:

@@ -5,10 +5,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
 
+#include "icon_pixels.h"
 #include "toolkit/qt/qt_text.h"
 
 namespace qtk {
@@ -32,7 +34,7 @@ class PixelArtIcon : public QIconEngine {
     const QImage base = image.format() == QImage::Format_Indexed8
                             ? image
                             : image.convertToFormat(QImage::Format_ARGB32);
-    for (const int times : {1, 2, 4, 8})
+    for (const int times : icon_multiples())
       sizes_.push_back(QPixmap::fromImage(repeated(base, times), Qt::NoFormatConversion));
   }
 
@@ -94,8 +96,29 @@ class PixelArtIcon : public QIconEngine {
 
 }  // namespace
 
+const std::vector<int>& icon_multiples() {
+  static const std::vector<int> times{1, 2, 4, 8};
+  return times;
+}
+
+namespace {
+
+// The window icon, compiled in: a palette image, as the file is.
+QImage drawn_icon() {
+  QImage image(icon_pixels::width, icon_pixels::height, QImage::Format_Indexed8);
+  image.setColorTable(
+      QList<QRgb>(std::begin(icon_pixels::colours), std::end(icon_pixels::colours)));
+  for (int y = 0; y < image.height(); ++y)
+    std::copy_n(icon_pixels::indices + y * icon_pixels::width, icon_pixels::width,
+                image.scanLine(y));
+  return image;
+}
+
+}  // namespace
+
 QImage named_image(const std::string& name) {
   if (name.empty()) return {};
+  if (name == "icon") return drawn_icon();
   // Named as PNG, read as PNG: left to guess, the reader loads every image
   // format plugin (SVG and JPEG libraries among them) to ask each whether it
   // reads PNG, which cost the start-up a millisecond and the process memory.

@@ -1,14 +1,20 @@
-// The program's own images ("icon", "heroine", "boss"), compiled in as Qt
-// resources. A missing one is a null image, which draws nothing.
+// The program's own images ("icon", "heroine", "boss"): the pictures compiled
+// in as Qt resources, the icon as arrays drawn by assets/draw_images.py, so
+// that no PNG decoder is read in for it. A missing one is a null image, which
+// draws nothing.
 #pragma once
 
 #include <QIcon>
 #include <QImage>
 #include <string>
+#include <vector>
 
 namespace qtk {
 
 QImage named_image(const std::string& name);
+
+// The whole multiples of its size a window icon is offered at, smallest first.
+const std::vector<int>& icon_multiples();
 
 // A named image as a window icon, offered at 1, 2, 4 and 8 times its size,
 // each pixel repeated, as the installed hicolor icons are: a taskbar or a

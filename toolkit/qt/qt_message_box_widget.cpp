@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/qt/qt_binding.h"
 #include "toolkit/qt/qt_native_frame.h"
 
 namespace qtk {
@@ -51,6 +52,7 @@ void MessageBoxWidget::showEvent(QShowEvent* e) {
   rewrapped();
   // Showing happens at the next return to the event loop: the box is whole
   // in its first frame, not blank until its first paint.
+  give_window_icon(*this);
   first_frame_on_map(*this);
   first_paint_due_ = true;
 }

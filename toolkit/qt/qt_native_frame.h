@@ -10,9 +10,11 @@
 #pragma once
 
 #include <QEvent>
+#include <QImage>
 #include <QMargins>
 #include <QSize>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -53,6 +55,15 @@ void stay_off_taskbar(const QWidget& top_level);
 // exposure and Qt repaints them.
 void first_frame_on_map(QWidget& top_level);
 void background_painted(const QWidget& top_level);
+
+// Sets the window's _NET_WM_ICON to `base` at each of `multiples` times its
+// size, in that order, each pixel repeated: the bytes Qt would send for an
+// icon of those sizes, in one request. Qt's way converts every size to 32
+// bits a pixel and copies them all into one buffer before it sends them,
+// over half a megabyte held for a moment; here each row of each size is
+// made once and sent as often as it repeats. False off X11, or where the
+// server would not take a request that long.
+bool put_icon(const QWidget& top_level, const QImage& base, const std::vector<int>& multiples);
 
 // The program's X connection, nullptr off X11; and whether that connection
 // has broken, which xcb tells from any thread: Qt's messages about requests

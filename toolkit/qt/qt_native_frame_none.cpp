@@ -14,6 +14,7 @@ std::optional<QMargins> native_frame(const QWidget&) { return std::nullopt; }
 void stay_off_taskbar(const QWidget&) {}
 void first_frame_on_map(QWidget&) {}
 void background_painted(const QWidget&) {}
+bool put_icon(const QWidget&, const QImage&, const std::vector<int>&) { return false; }
 void* x11_connection() { return nullptr; }
 bool x11_broken(void*) { return false; }
 

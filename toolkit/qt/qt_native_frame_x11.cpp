@@ -2,7 +2,9 @@
 // connection. Built where the xcb headers are; qt_native_frame_none.cpp
 // stands in where they are not.
 #include <QtGui/qguiapplication_platform.h>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -38,13 +41,14 @@ xcb_connection_t* x_connection() {
 // Every atom the binding names itself, asked for together on first use: one
 // round trip to the server instead of one each.
 struct Atoms {
-  xcb_atom_t frame_extents, wm_state, skip_taskbar, skip_pager;
+  xcb_atom_t frame_extents, wm_state, skip_taskbar, skip_pager, icon;
 };
 
 const Atoms& atoms(xcb_connection_t* c) {
   static const Atoms a = [c] {
     constexpr const char* names[] = {"_NET_FRAME_EXTENTS", "_NET_WM_STATE",
-                                     "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+                                     "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                                     "_NET_WM_ICON"};
     constexpr std::size_t n = std::size(names);
     xcb_intern_atom_cookie_t cookies[n];
     for (std::size_t i = 0; i < n; ++i)
@@ -56,7 +60,7 @@ const Atoms& atoms(xcb_connection_t* c) {
           xcb_intern_atom_reply(c, cookies[i], nullptr), &std::free);
       got[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
-    return Atoms{got[0], got[1], got[2], got[3]};
+    return Atoms{got[0], got[1], got[2], got[3], got[4]};
   }();
   return a;
 }
@@ -280,6 +284,58 @@ void background_painted(const QWidget& top_level) {
   const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
   xcb_change_window_attributes(c, static_cast<xcb_window_t>(top_level.winId()), XCB_CW_BACK_PIXMAP,
                                &none);
+}
+
+bool put_icon(const QWidget& top_level, const QImage& base, const std::vector<int>& multiples) {
+  xcb_connection_t* c = x_connection();
+  if (!c || !top_level.windowHandle() || base.isNull() || multiples.empty()) return false;
+  const xcb_atom_t icon_atom = atoms(c).icon;
+  if (icon_atom == XCB_ATOM_NONE) return false;
+  const QImage argb = base.convertToFormat(QImage::Format_ARGB32);
+  const int w = argb.width(), h = argb.height();
+  // Per size: its width and height, then each base row widened k times,
+  // sent k times over.
+  std::vector<std::vector<std::uint32_t>> rows;
+  std::vector<std::uint32_t> sizes;
+  std::size_t items = 0, parts = 0;
+  for (const int k : multiples) {
+    sizes.insert(sizes.end(),
+                 {static_cast<std::uint32_t>(w * k), static_cast<std::uint32_t>(h * k)});
+    for (int y = 0; y < h; ++y) {
+      const auto* from = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+      std::vector<std::uint32_t>& row = rows.emplace_back(static_cast<std::size_t>(w * k));
+      for (int x = 0; x < w; ++x)
+        std::fill_n(row.begin() + x * k, k, static_cast<std::uint32_t>(from[x]));
+    }
+    items += 2 + static_cast<std::size_t>(w * k) * static_cast<std::size_t>(h * k);
+    parts += 1 + static_cast<std::size_t>(h * k);
+  }
+  // The request's own words, and writev's limit on the parts of one write.
+  if (items + 6 > xcb_get_maximum_request_length(c) || parts + 4 > IOV_MAX) return false;
+  xcb_change_property_request_t head{};
+  head.mode = XCB_PROP_MODE_REPLACE;
+  head.window = static_cast<xcb_window_t>(top_level.winId());
+  head.property = icon_atom;
+  head.type = XCB_ATOM_CARDINAL;
+  head.format = 32;
+  head.data_len = static_cast<std::uint32_t>(items);
+  // xcb takes the two parts before the request for its own use.
+  std::vector<iovec> v(2);
+  v.push_back({&head, sizeof head});
+  v.push_back({nullptr, 0});  // no padding after the header
+  std::size_t row = 0;
+  for (std::size_t i = 0; i < multiples.size(); ++i) {
+    const int k = multiples[i];
+    v.push_back({&sizes[2 * i], 2 * sizeof(std::uint32_t)});
+    for (int y = 0; y < h; ++y, ++row)
+      for (int again = 0; again < k; ++again)
+        v.push_back({rows[row].data(), rows[row].size() * sizeof(std::uint32_t)});
+  }
+  const xcb_protocol_request_t request{v.size() - 2, nullptr, XCB_CHANGE_PROPERTY, 1};
+  // xcb writes out whatever it does not copy before it returns.
+  xcb_send_request(c, 0, v.data() + 2, &request);
+  xcb_flush(c);
+  return true;
 }
 
 void* x11_connection() { return x_connection(); }

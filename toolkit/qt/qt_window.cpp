@@ -116,9 +116,10 @@ Window::Window(const tk::WindowDesign& design)
   // A window without an icon of its own shows the application's, which Qt
   // hands to the window system as it creates the window: setting the same
   // one again would send the window system every size of it twice over.
-  if (const QIcon& icon = shared_icon(design.icon);
-      !icon.isNull() && icon.cacheKey() != shared_icon(tk::WindowDesign{}.icon).cacheKey())
-    widget_->setWindowIcon(icon);
+  // Told by name, the application's icon is not read and made up before the
+  // first window's first frame, which does not show it.
+  if (design.icon != tk::WindowDesign{}.icon)
+    if (const QIcon& icon = shared_icon(design.icon); !icon.isNull()) widget_->setWindowIcon(icon);
   keeper_ = FrameKeeper::keep(*widget_, {design.frame == tk::Frame::single, design.taskbar});
   apply_size();
 }
@@ -310,6 +311,7 @@ void Window::show(bool modal, tk::Window* owner) {
   // window managers keep it above the owner and off the taskbar.
   if (QWindow* handle = widget_->windowHandle())
     handle->setTransientParent(modal && o ? o->widget_->windowHandle() : nullptr);
+  give_window_icon(*widget_);
   // Rendered before the paint that follows the mapping is due to start.
   first_frame_on_map(*widget_);
   background_pending_ = true;
