@@ -90,8 +90,15 @@ class FrameWatch : public QAbstractNativeEventFilter {
         break;
       }
       case XCB_CONFIGURE_NOTIFY: {
+        // Qt measures the frame again after each configure where the manager
+        // does not publish it by _NET_FRAME_EXTENTS (i3): a frame it measured
+        // before the manager had put the window in it reads as none, and
+        // nothing of the window's own would ask again.
         const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
-        if (c->event == c->window) keep_modal_on_top(c->window);
+        if (c->event == c->window) {
+          keep_modal_on_top(c->window);
+          tell(c->window);
+        }
         break;
       }
       case XCB_DESTROY_NOTIFY: {
