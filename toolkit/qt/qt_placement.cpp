@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "toolkit/qt/qt_native_frame.h"
@@ -184,6 +185,7 @@ class Centring : public QObject {
     sent_.clear();
     dragged_to_.reset();
     place_unmapped();
+    at_ = top_.geometry().topLeft();
   }
 
   void hidden() {
@@ -231,6 +233,7 @@ class Centring : public QObject {
   // player dragged the window only after the drag: the window goes back to
   // where the player put it.
   void reported(QPoint client) {
+    const QPoint before = std::exchange(at_, client);
     const bool sent = std::find(sent_.begin(), sent_.end(), client) != sent_.end();
     if (state_ == State::settled && dragged_to_ && sent && client != *dragged_to_) {
       top_.setGeometry(QRect(*dragged_to_, top_.size()));
@@ -239,26 +242,27 @@ class Centring : public QObject {
     if (sent) return;
     if (state_ == State::settled && dragged_to_) dragged_to_ = client;  // dragged again
     if (state_ != State::settling) return;
-    if (dragged(client)) {
+    if (dragged(client, client - before)) {
       state_ = State::settled;
       dragged_to_ = client;
     }
   }
 
   // The player drags a window while a mouse button is held, or has just
-  // dragged it with the pointer left on it: the point grabbed stays under
-  // the pointer, and some managers report the move only at the release, a
-  // busy one each step of the drag only once the pointer has gone further.
+  // dragged it: the point grabbed stays under the pointer, so the pointer is
+  // on the window or ahead of it, the way it moved. Some managers report the
+  // move only at the release, a busy one each step of the drag only once the
+  // pointer has gone further, even off where that step left the window.
   // A pointer that has not moved since the window was shown dragged nothing:
   // it is on the window by chance.
-  bool dragged(QPoint client) const {
+  bool dragged(QPoint client, QPoint moved) const {
     if (pointer_button_held()) return true;
     // A window dragged as soon as it opened may not know its frame yet.
     const QMargins known = margins(top_);
     const QMargins m = known.isNull() ? likely_frame(top_, owner_) : known;
     const QRect outer = QRect(client, top_.size()).marginsAdded(m);
     const QPoint pointer = QCursor::pos(top_.screen());
-    return m.top() > 0 && pointer != pointer_at_show_ && outer.contains(pointer);
+    return m.top() > 0 && pointer != pointer_at_show_ && on_or_ahead(pointer, outer, moved);
   }
 
   QWidget& top_;
@@ -271,6 +275,7 @@ class Centring : public QObject {
   Key centred_;
   std::optional<QPoint> frame_asked_at_;  // before the native window was made
   std::optional<QPoint> dragged_to_;      // the client area where the player left it
+  QPoint at_;                             // where the server last reported it
 };
 
 }  // namespace
@@ -291,6 +296,19 @@ QPoint centred(const QWidget& top, QSize outer, const QWidget* owner) {
     at.setY(std::max(std::min(at.y(), avail.bottom() + 1 - outer.height()), avail.top()));
   }
   return at;
+}
+
+bool on_or_ahead(QPoint point, const QRect& r, QPoint moved) {
+  double from = 0, to = 1e9;  // how many moves back from the point
+  const auto within = [&](int p, int lo, int hi, int step) {
+    if (step == 0) return p >= lo && p <= hi;
+    const double a = double(p - hi) / step, b = double(p - lo) / step;
+    from = std::max(from, std::min(a, b));
+    to = std::min(to, std::max(a, b));
+    return from <= to;
+  };
+  return within(point.x(), r.left(), r.right(), moved.x()) &&
+         within(point.y(), r.top(), r.bottom(), moved.y());
 }
 
 void keep_centred(QWidget& top, const QWidget* owner, FrameFits fits) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -16,6 +17,10 @@ namespace qtk {
 // frame, or on the screen with no visible owner; kept on the screen, the
 // caption bar first.
 QPoint centred(const QWidget& top, QSize outer, const QWidget* owner);
+
+// Whether `point` is on `r`, or further on along the way `r` last `moved`:
+// where the pointer is after dragging a window whose steps are reported late.
+bool on_or_ahead(QPoint point, const QRect& r, QPoint moved);
 
 // Whether the manager's frame takes its room from the window's size (a
 // window of the game keeps its outer size, its client area giving way) or
