@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -200,6 +202,17 @@ void WmDisplay::close(const Managed& w) {
 }
 
 void WmDisplay::drag(const Managed& w, int dx, int dy) {
+  // A manager may drop the grab of a window it is still bringing back from
+  // the taskbar: a player whose window did not follow tries again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::optional<Managed> at = find(w.id);
+    if (!at || (at->outer_x() != w.outer_x() || at->outer_y() != w.outer_y())) return;
+    if (drag_once(w, dx, dy)) return;
+    std::fprintf(stderr, "the window did not follow the drag; again\n");
+  }
+}
+
+bool WmDisplay::drag_once(const Managed& w, int dx, int dy) {
   // A point of the caption bar clear of the icon and the buttons.
   const int x = w.outer_x() + w.outer_width() / 3, y = w.outer_y() + std::max(w.top / 2, 1);
   move_pointer(x, y);
@@ -212,9 +225,22 @@ void WmDisplay::drag(const Managed& w, int dx, int dy) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     move_pointer(x + dx * i / steps, y + dy * i / steps);
   }
+  // Held until the window has followed, as a player holds the button.
+  bool followed = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!followed && std::chrono::steady_clock::now() < end) {
+    const std::optional<Managed> now = find(w.id);
+    followed = !now || (std::abs(now->outer_x() - w.outer_x() - dx) <= 2 &&
+                        std::abs(now->outer_y() - w.outer_y() - dy) <= 2);
+    if (!followed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   XTestFakeButtonEvent(dpy(), Button1, False, CurrentTime);
   sync();
+  if (followed) return true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::optional<Managed> now = find(w.id);
+  return !now || now->outer_x() != w.outer_x() || now->outer_y() != w.outer_y();
 }
 
 void WmDisplay::minimize(const Managed& w) { ask_manager(w.id, "WM_CHANGE_STATE", IconicState); }

@@ -76,6 +76,8 @@ class WmDisplay : public XConnection {
   void minimize(const Managed& w);
 
  private:
+  // One drag; false where the window never moved.
+  bool drag_once(const Managed& w, int dx, int dy);
   // The root's child that holds the window: the frame of a managed one.
   Window top_level(Window w);
 
