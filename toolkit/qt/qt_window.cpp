@@ -101,6 +101,7 @@ void WindowWidget::showEvent(QShowEvent* e) {
 bool WindowWidget::event(QEvent* e) {
   if (e->type() == frame_changed_event()) {
     owner_.fit_frame();
+    owner_.ask_size_again();
     return true;
   }
   return QWidget::event(e);
@@ -249,6 +250,21 @@ void Window::keep_size() {
   QTimer::singleShot(0, widget_.get(), [this] {
     if (widget_->size() != client_) widget_->resize(client_);
   });
+}
+
+// Told after each configure of the window, once the frame is measured
+// against the size the server holds. Qt drops a size the server
+// reports where it is the one it reported last, even though the window has
+// asked for another since: i3 may hold a window it has just framed to the
+// size it had, and the widget would go on believing the size it asked for,
+// drawn in part. The size is asked for again, a few times at the most.
+void Window::ask_size_again() {
+  QWindow* handle = widget_->windowHandle();
+  if (!on_x11() || !handle || !widget_->isVisible() || widget_->size() != client_ ||
+      handle->geometry().size() == client_ || undone_resizes_ >= 3)
+    return;
+  ++undone_resizes_;
+  handle->setGeometry(QRect(widget_->geometry().topLeft(), client_));
 }
 
 QSize Window::reported_frame() const {

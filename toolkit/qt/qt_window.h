@@ -85,6 +85,8 @@ class Window : public tk::Window, public HasCanvas {
   void fit_canvas();
   // Undoes a resize that came from outside.
   void keep_size();
+  // Asks again for the client area where the server holds another size.
+  void ask_size_again();
   const tk::Prints& printed() const { return printed_; }
 
  protected:
