@@ -204,12 +204,8 @@ void WmDisplay::close(const Managed& w) {
 void WmDisplay::drag(const Managed& w, int dx, int dy) {
   // A manager may drop the grab of a window it is still bringing back from
   // the taskbar: a player whose window did not follow tries again.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::optional<Managed> at = find(w.id);
-    if (!at || (at->outer_x() != w.outer_x() || at->outer_y() != w.outer_y())) return;
-    if (drag_once(w, dx, dy)) return;
+  for (int tries = 0; tries < 3 && !drag_once(w, dx, dy); ++tries)
     std::fprintf(stderr, "the window did not follow the drag; again\n");
-  }
 }
 
 bool WmDisplay::drag_once(const Managed& w, int dx, int dy) {
