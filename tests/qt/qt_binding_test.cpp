@@ -1020,14 +1020,14 @@ TEST_F(QtBinding, a_drag_reported_late_is_told_by_where_the_pointer_went) {
     bool dragged;
   };
   for (const Case& c : {
-           Case{{250, 110}, {0, 0}, true},       // on it, the move reported at the release
-           Case{{85, 5}, {-15, -10}, true},      // up and left, off where this step left it
-           Case{{700, 110}, {20, 0}, true},      // far to the right along a move right
-           Case{{85, 5}, {15, 10}, false},       // behind a move down and right
-           Case{{85, 5}, {-15, 0}, false},       // above a move straight left
-           Case{{50, 50}, {0, 0}, false},        // off it, nothing moved
-           Case{{499, 399}, {0, 0}, true},       // its last pixel
-           Case{{500, 400}, {0, 0}, false},      // one past
+           Case{{250, 110}, {0, 0}, true},   // on it, the move reported at the release
+           Case{{85, 5}, {-15, -10}, true},  // up and left, off where this step left it
+           Case{{700, 110}, {20, 0}, true},  // far to the right along a move right
+           Case{{85, 5}, {15, 10}, false},   // behind a move down and right
+           Case{{85, 5}, {-15, 0}, false},   // above a move straight left
+           Case{{50, 50}, {0, 0}, false},    // off it, nothing moved
+           Case{{499, 399}, {0, 0}, true},   // its last pixel
+           Case{{500, 400}, {0, 0}, false},  // one past
        }) {
     EXPECT_EQ(qtk::on_or_ahead(c.pointer, window, c.moved), c.dragged)
         << "pointer " << c.pointer.x() << "," << c.pointer.y() << ", moved " << c.moved.x() << ","
