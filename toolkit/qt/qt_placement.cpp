@@ -42,7 +42,18 @@ void move_frame_to(QWidget& top, QPoint at) {
   // client area inside the frame the platform reports now.
   const QMargins m = margins(top);
   const QPoint client = at + QPoint(m.left(), m.top());
-  if (top.geometry().topLeft() != client) top.setGeometry(QRect(client, top.size()));
+  if (top.geometry().topLeft() != client)
+    top.setGeometry(QRect(client, top.size()));
+  else if (QWindow* handle = top.windowHandle(); handle && handle->geometry().topLeft() != client)
+    handle->setGeometry(QRect(client, top.size()));  // where only the server holds another place
+}
+
+// Where the server last reported the window, or where it was last sent. Qt
+// passes on no move where the server's late answer to an earlier request is
+// a place it reported before: the widget then believes the later request.
+QPoint server_place(const QWidget& top) {
+  const QWindow* handle = top.windowHandle();
+  return handle ? handle->geometry().topLeft() : top.geometry().topLeft();
 }
 
 // The frame round the owner's client area. None with no owner on screen.
@@ -184,6 +195,7 @@ class Centring : public QObject {
     centred_ = Key{};
     sent_.clear();
     dragged_to_.reset();
+    asked_again_ = 0;
     place_unmapped();
     at_ = top_.geometry().topLeft();
   }
@@ -212,12 +224,19 @@ class Centring : public QObject {
     if (state_ == State::unshown || !top_.isVisible()) return;
     Key now = key();
     if (state_ == State::settled) now.owner = centred_.owner;  // the owner's moves are its own
-    const bool astray = state_ == State::settling && top_.geometry().topLeft() != client_at(now);
+    const QPoint want = client_at(now);
+    // Asked again a few times at the most where only the server is astray:
+    // a place that Qt rounds otherwise at a fractional scale is not asked
+    // for over and over.
+    const bool server_astray = server_place(top_) != want && asked_again_ < 3;
+    const bool astray =
+        state_ == State::settling && (top_.geometry().topLeft() != want || server_astray);
+    if (astray && top_.geometry().topLeft() == want) ++asked_again_;
     if (!now.margins.isNull()) last_frame() = now.margins;
     if (now == centred_ && !astray) return;
     centred_ = now;
     dragged_to_.reset();
-    remember(client_at(now));
+    remember(want);
     move_frame_to(top_, centred(top_, now.outer, owner_));
   }
 
@@ -276,6 +295,7 @@ class Centring : public QObject {
   std::optional<QPoint> frame_asked_at_;  // before the native window was made
   std::optional<QPoint> dragged_to_;      // the client area where the player left it
   QPoint at_;                             // where the server last reported it
+  int asked_again_ = 0;                   // where only the server was astray
 };
 
 }  // namespace
